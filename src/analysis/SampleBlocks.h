@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../model/StopCheck.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+// Reads a reader from frame 0 to its end in fixed blocks of float samples. The
+// analyses accumulate per sample in file order, so how the file is cut into reads
+// never changes a result; a small fixed block keeps memory flat whatever the
+// sample rate or chunk length.
+class SampleBlocks
+{
+public:
+    static constexpr int framesPerRead = 32768;
+
+    // numChannels channels are read (the reader's first ones). allocated() is false
+    // when the buffer could not be made.
+    SampleBlocks (juce::AudioFormatReader& reader, int numChannels);
+
+    bool allocated() const noexcept { return ok; }
+
+    // Calls visit (const float* const* channels, int numFrames) for each block.
+    // Returns false when the check asked to stop or a read failed.
+    template <typename Visitor>
+    bool forEach (Visitor&& visit, const StopCheck& shouldStop)
+    {
+        if (! ok)
+            return false;
+
+        const auto length = reader.lengthInSamples;
+
+        for (juce::int64 start = 0; start < length; start += framesPerRead)
+        {
+            if (stopRequested (shouldStop))
+                return false;
+
+            const auto n = (int) juce::jmin ((juce::int64) framesPerRead, length - start);
+
+            if (! reader.read (buffer.getArrayOfWritePointers(), channels, start, n))
+                return false;
+
+            visit (buffer.getArrayOfReadPointers(), n);
+        }
+
+        return true;
+    }
+
+private:
+    juce::AudioFormatReader& reader;
+    juce::AudioBuffer<float> buffer;
+    int channels = 0;
+    bool ok = false;
+};
+
+// A count of frames for a length in seconds: rate × seconds rounded half away from
+// zero, at least 1 frame.
+juce::int64 framesForSeconds (double sampleRate, double seconds) noexcept;

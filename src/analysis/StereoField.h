@@ -1,0 +1,65 @@
+#pragma once
+
+#include "../model/StopCheck.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <vector>
+
+// Whole-file levels of both sides of a stereo file and whether one side is silent
+// while the other carries signal.
+struct SilentSideResult
+{
+    bool silentSideFound = false;
+    int keptSide = -1;              // -1 none, 0 LEFT, 1 RIGHT
+    double leftPeakDb = -999.0;
+    double rightPeakDb = -999.0;
+    double leftRmsDb = -999.0;
+    double rightRmsDb = -999.0;
+};
+
+// The chunked judgement of a stereo file.
+struct StereoFieldResult
+{
+    bool isDualMono = false;
+    bool isPannedMono = false;
+    double medianCorrelation = 0.0;
+    double medianSideMidDb = 0.0;
+    double panDiffDb = 0.0;
+    double durationSeconds = 0.0;
+    bool panLeft = false;
+    int panPercent = 0;
+    int activeChunks = 0;
+    int silentChunks = 0;
+    int totalChunks = 0;
+};
+
+namespace StereoFieldConstants
+{
+    inline const double silenceGate = std::pow (10.0, -4.5);
+    inline constexpr double midSideScale = 0.7071067811865475;
+    inline constexpr double varianceFloor = 1e-12;
+    inline constexpr double correlationGuard = 1e-12;
+    inline constexpr double ratioGuard = 1e-20;
+    inline constexpr double silentSideDb = -90.0;
+    inline constexpr double activeSideDb = -80.0;
+    inline constexpr double minimumPanDb = 1.0;
+    inline constexpr double panFullScaleDb = 24.0;
+}
+
+// Finds a silent side by whole-file peak and RMS levels. A stop request, a file
+// that is not a readable stereo file or a buffer that cannot be allocated gives
+// the not-measured result.
+SilentSideResult detectSilentSide (juce::AudioFormatManager& formats, const juce::File& file,
+                                   double chunkSeconds, const StopCheck& shouldStop = {});
+
+// Cuts a stereo file into chunks of chunkSeconds, ignores silent chunks and judges
+// dual and panned mono by the medians of correlation, side/mid ratio and level
+// difference. silentSideFound is what detectSilentSide found (false if not run).
+StereoFieldResult analyseStereoField (juce::AudioFormatManager& formats, const juce::File& file,
+                                      double chunkSeconds, double corrThreshold, double midSideTrigger,
+                                      double pannedMonoMaxDiffDb, bool silentSideFound,
+                                      const StopCheck& shouldStop = {});
+
+// Middle value of the sorted list; mean of the two middle values for an even count; 0 when empty.
+double median (std::vector<double> values);

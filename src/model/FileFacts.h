@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What one file turned out to be. Exactly one applies.
+enum class FileCategory
+{
+    Unreadable,      // no reader could be created ("corrupt")
+    MultiChannel,    // neither 1 nor 2 channels; never converted
+    PairMember,      // half of an accepted L/R pair
+    Mono,
+    OneSidedStereo,  // one side silent, the other kept
+    DualMono,        // both channels carry the same signal
+    PannedMono,      // one signal at two levels
+    Stereo
+};
+
+// Findings that can accompany a readable mono or stereo file.
+struct FileFlags
+{
+    bool empty = false;
+    bool clipped = false;
+    bool duplicate = false;
+    bool large = false;
+    bool sampleRateChange = false;
+    bool bitDepthChange = false;
+};
+
+// Header facts of one readable file, as its reader reports them.
+struct AudioFileFacts
+{
+    int channels = 0;
+    int sampleRate = 0;          // rounded; 0 or less when the header gives none
+    int bitsPerSample = 0;       // 0 or less when the header gives none
+    juce::int64 lengthInSamples = 0;
+};
+
+// Files of this size or more get the large-file warning (512 MiB).
+inline constexpr juce::int64 largeFileBytes = 536870912;
+
+inline bool isLargeFile (juce::int64 sizeBytes) noexcept { return sizeBytes >= largeFileBytes; }
+
+// "mono", "stereo" or "multi".
+juce::String channelClassName (int channels);
+
+// The file's path relative to the target with forward slashes when subfolders are
+// scanned, otherwise its name alone.
+juce::String displayName (const juce::File& file, const juce::File& targetFolder, bool includeSubfolders);
+
+// 1-based list numbers are printed with at least three digits (7 -> "007").
+juce::String formatFileNumber (int number);
+
+// A rate change is predicted when a target rate is set, the file states a rate and they differ.
+bool needsSampleRateChange (int fileSampleRate, int targetSampleRate) noexcept;
+
+// A depth change is predicted when a target depth is set, the file states a depth and
+// it differs from the depth the file would be written with.
+bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept;

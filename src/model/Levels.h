@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cmath>
+
+// Levels are doubles in dBFS; -999 marks a level of zero or one that was not measured.
+namespace Levels
+{
+    inline constexpr double notMeasuredDb = -999.0;
+    inline constexpr double emptyLevelDb = -90.0;
+    inline constexpr double clipLevelDb = -0.1;
+
+    inline double gainToDb (double gain) noexcept
+    {
+        return gain > 0.0 ? 20.0 * std::log10 (gain) : notMeasuredDb;
+    }
+
+    inline double dbToGain (double db) noexcept
+    {
+        return std::pow (10.0, db / 20.0);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// JUCE's WAV and AIFF readers trust what a header says: a sign-extended channel
+// count, a frame larger than their read buffer, a zero-byte frame or a metadata
+// chunk that runs past the end of the file make them divide by zero, loop for ever
+// or allocate gigabytes. Before a header reaches them it is walked here, chunk by
+// chunk in the order the readers walk it, and rejected when it holds anything the
+// readers would mishandle.
+struct AudioHeaderCheck
+{
+    bool ok = false;
+    juce::String problem;            // why the header was rejected
+
+    int numChannels = 0;
+    int bitsPerSample = 0;
+    bool floatingPoint = false;
+    double sampleRate = 0.0;
+    juce::int64 dataStart = 0;       // byte offset of the first frame
+    juce::int64 bytesPerFrame = 0;
+    juce::int64 declaredFrames = 0;  // the frame count the reader will report
+    juce::int64 availableFrames = 0; // frames that the file really holds from dataStart on
+};
+
+enum class HeaderKind { wav, aiff };
+
+// Walks the header of a stream of totalBytes bytes. The stream's position is left
+// wherever the walk ended; callers rewind before handing it on.
+AudioHeaderCheck checkAudioHeader (juce::InputStream& stream, juce::int64 totalBytes, HeaderKind kind);
+
+// The largest frame JUCE's readers can decode: they read through a fixed buffer of
+// this many bytes and make no progress when one frame does not fit.
+inline constexpr int largestReadableFrameBytes = 480 * 3 * 4;
+
+// Metadata chunks that the readers load whole into memory are refused above this size.
+inline constexpr juce::int64 largestMetadataChunkBytes = 64 * 1024 * 1024;

@@ -1,0 +1,185 @@
+#include "FolderDiscovery.h"
+
+#include "AudioHeaderCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+    juce::String extensionOf (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto dot = path.lastIndexOfChar ('.');
+        const auto separator = path.lastIndexOfChar (juce::File::getSeparatorChar());
+
+        return dot > separator ? path.substring (dot).toLowerCase() : juce::String();
+    }
+
+    // The path with every link resolved, or an empty text when it cannot be resolved.
+    std::string canonicalPath (const juce::File& folder)
+    {
+        std::error_code error;
+        auto resolved = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return error ? std::string() : resolved.string();
+    }
+
+    bool isWithin (const std::string& path, const std::string& root)
+    {
+        if (path.size() < root.size() || path.compare (0, root.size(), root) != 0)
+            return false;
+
+        return path.size() == root.size() || root.back() == '/' || path[root.size()] == '/';
+    }
+
+    struct RecursiveScan
+    {
+        std::string root;
+        std::set<std::string> visited;
+        std::vector<juce::File>& results;
+
+        void scan (const juce::File& folder)
+        {
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            {
+                if (entry.isDirectory())
+                {
+                    if (entry.getFileName().startsWithIgnoreCase ("cfd"))
+                        continue;
+
+                    const auto real = canonicalPath (entry);
+
+                    if (real.empty() || ! isWithin (real, root) || ! visited.insert (real).second)
+                        continue;
+
+                    scan (entry);
+                }
+                else if (entry.getFullPathName().isNotEmpty() && isSupportedAudioFile (entry))
+                {
+                    results.push_back (entry);
+                }
+            }
+        }
+    };
+}
+
+bool isSupportedAudioFile (const juce::File& file)
+{
+    const auto ext = extensionOf (file);
+    return ext == ".wav" || ext == ".wave" || ext == ".aif" || ext == ".aiff";
+}
+
+std::vector<juce::File> findAudioFiles (const juce::File& targetFolder, bool includeSubfolders)
+{
+    std::vector<juce::File> results;
+
+    if (! targetFolder.isDirectory())
+        return results;
+
+    if (! includeSubfolders)
+    {
+        for (const auto& entry : targetFolder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (entry.getFullPathName().isNotEmpty() && ! entry.isDirectory() && isSupportedAudioFile (entry))
+                results.push_back (entry);
+
+        return results;
+    }
+
+    RecursiveScan scan { canonicalPath (targetFolder), {}, results };
+
+    if (scan.root.empty())
+        return results;
+
+    scan.visited.insert (scan.root);
+    scan.scan (targetFolder);
+    return results;
+}
+
+void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolder)
+{
+    // Keys are built once: upper-cased code points of each relative path.
+    std::vector<std::pair<std::u32string, juce::File>> keyed;
+    keyed.reserve (files.size());
+
+    for (auto& file : files)
+    {
+        std::u32string key;
+        for (auto p = file.getRelativePathFrom (targetFolder).getCharPointer(); ! p.isEmpty(); ++p)
+            key.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (*p));
+
+        keyed.emplace_back (std::move (key), file);
+    }
+
+    std::sort (keyed.begin(), keyed.end(),
+               [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i] = keyed[i].second;
+}
+
+void registerAudioFormats (juce::AudioFormatManager& formats)
+{
+    formats.registerBasicFormats();
+}
+
+std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    auto ext = extensionOf (file);
+    if (ext == ".wave")
+        ext = ".wav";
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->getFileExtensions().contains (ext, true))
+            continue;
+
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (! stream->openedOk())
+            continue;
+
+        const auto kind = format->getFileExtensions().contains (".aiff", true) ? HeaderKind::aiff : HeaderKind::wav;
+        const auto header = checkAudioHeader (*stream, stream->getTotalLength(), kind);
+
+        if (! header.ok || ! stream->setPosition (0))
+            continue;
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+
+        try
+        {
+            reader.reset (format->createReaderFor (stream.release(), true));
+        }
+        catch (const std::bad_alloc&)
+        {
+            reader.reset();
+        }
+
+        if (reader == nullptr)
+            continue;
+
+        // The reader must agree with the checked header before it is trusted.
+        if ((int) reader->numChannels != header.numChannels
+            || (int) reader->bitsPerSample != header.bitsPerSample
+            || reader->sampleRate != header.sampleRate
+            || reader->lengthInSamples < 0)
+            continue;
+
+        reader->lengthInSamples = juce::jmin (reader->lengthInSamples, header.availableFrames);
+        return reader;
+    }
+
+    return nullptr;
+}
+
+juce::String formatSizeMB (juce::int64 sizeBytes)
+{
+    auto text = juce::String ((double) sizeBytes / 1048576.0, 1);
+
+    if (text.endsWith (".0"))
+        text = text.dropLastCharacters (2);
+
+    return text + "MB";
+}
