@@ -1,0 +1,149 @@
+#pragma once
+
+#include "../model/StopCheck.h"
+#include "../preflight/PairMatching.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// Every output of a run comes from one of these operations. The output format is
+// the source's (chosen by its extension); what may change is the rate, the depth,
+// the channel count and the level.
+//
+// No partial file ever carries an output name: each output is written to a hidden
+// temporary file in its destination folder, flushed and checked, then renamed into
+// place without replacing anything. A failed, refused or stopped write removes its
+// temporary file. When the destination is already taken by another file of the
+// run, a written output lands on the first free "name_N.ext" instead, and the
+// outcome tells where it went.
+
+// How a streamed mono conversion forms its one channel.
+enum class MonoSource
+{
+    left = 0,
+    right = 1,
+    average = 2
+};
+
+// -0.01 dB: applied to every written sample of a source found clipped.
+inline const double clipSafetyGain = std::pow (10.0, -0.01 / 20.0);
+
+struct CopyOutcome
+{
+    bool copied = false;          // a new file was written
+    bool alreadyExisted = false;  // a file was already at the destination and was left alone
+    bool stopped = false;         // a stop request ended the copy; nothing was left behind
+
+    bool succeeded() const noexcept { return copied || alreadyExisted; }
+};
+
+enum class WriteStatus
+{
+    written,
+    readFailed,    // the source could not be read (or not whole, or too large for memory)
+    writeFailed,   // no writer, a refused format, a failed write, flush or rename
+    stopped        // a stop request ended the operation; nothing was left behind
+};
+
+struct WriteOutcome
+{
+    WriteStatus status = WriteStatus::writeFailed;
+    juce::File destination;       // where the output landed (written only)
+
+    bool succeeded() const noexcept { return status == WriteStatus::written; }
+};
+
+// A whole source held in memory.
+struct WholeFile
+{
+    juce::AudioBuffer<float> buffer;
+    int sampleRate = 0;           // rounded
+    int bitsPerSample = 0;
+    int numChannels = 0;
+    juce::StringPairArray metadata;
+};
+
+// A writer for an output file of the given format extension (lower case, ".aif"
+// and ".aiff" give AIFF, anything else WAV) on an already open stream. 32 bits is
+// float. The stream passes to the writer only when one is created; a refused
+// setting returns null and the stream stays with the caller.
+std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juce::OutputStream>& stream,
+                                                             const juce::String& formatExtension,
+                                                             int sampleRate, int numChannels, int bitsPerSample,
+                                                             const juce::StringPairArray& metadata);
+
+// Byte copy of the source; a file already at the destination is left untouched.
+CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
+                                    const StopCheck& shouldStop = {});
+
+// Reads every frame of every channel. Fails for no reader, a length outside
+// 1 ... 2147483647 frames, or a file too large to hold in memory.
+bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out);
+
+// 5-point Lagrange resampling with 8 guard copies of the last sample; output
+// length targetRate / sourceRate x input length, rounded, at least 1.
+juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate);
+
+// A one-channel copy of a channel (index clamped to the buffer's channels).
+juce::AudioBuffer<float> extractChannel (const juce::AudioBuffer<float>& buffer, int channel);
+
+// (channel 0 + channel 1) x 0.5, or a copy of channel 0 for fewer than two channels.
+juce::AudioBuffer<float> averageToMono (const juce::AudioBuffer<float>& buffer);
+
+// Largest absolute sample of channel 0, or of channels 0 and 1 when asked.
+double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels);
+
+// Writes all frames of the buffer as one new file.
+WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
+                              const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
+                              const juce::StringPairArray& metadata, const StopCheck& shouldStop = {});
+
+// The gain and level options every rewriting operation takes.
+struct LevelOptions
+{
+    double chunkSeconds = 3.0;
+    int targetBitDepth = 0;
+    bool normaliseOn = false;
+    double normaliseTargetDb = -3.0;
+    double clipFactor = 1.0;      // clipSafetyGain for a clipped source, else 1
+};
+
+// A rewrite at the source's own rate, block by block; with toMono only channel 0
+// is written. The normalisation peak is taken over two channels or channel 0.
+WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                              const juce::File& destination, bool toMono, const LevelOptions& options,
+                              bool twoChannelPeak, const StopCheck& shouldStop = {});
+
+// A stereo file to one channel at its own rate, formed by the MonoSource rule; the
+// normalisation peak is that of the formed channel.
+WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                                    const juce::File& destination, MonoSource monoSource,
+                                    const LevelOptions& options, const StopCheck& shouldStop = {});
+
+// The peak of the mono channel the MonoSource rule forms, over the whole file.
+double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
+                        const StopCheck& shouldStop = {});
+
+// Joins an L/R pair into one stereo file, padding the shorter side with silence,
+// resampled when a target rate differs.
+WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
+                               int targetSampleRate, int targetBitDepth, bool normaliseOn,
+                               double normaliseTargetDb, bool detectClipped, const StopCheck& shouldStop = {});
+
+// What a whole-file conversion makes of its source.
+enum class WholeFileKind
+{
+    mono,           // the buffer as read, 1 channel
+    keepLeft,       // one silent side: the left channel kept
+    keepRight,      // one silent side: the right channel kept
+    dualMono,       // channel 0, normalised by the peak of both channels before resampling
+    pannedMono,     // the average of both channels
+    stereo          // the buffer as read, 2 channels
+};
+
+// The whole-file path for a file whose sample rate changes: read, form the output
+// channel(s), resample to targetSampleRate, normalise, apply the clip factor, write.
+WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
+                               const juce::File& destination, WholeFileKind kind, int targetSampleRate,
+                               const LevelOptions& options, const StopCheck& shouldStop = {});

@@ -1,0 +1,93 @@
+#include "OutputLayout.h"
+
+juce::String nameWithoutExtension (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+juce::String extensionOf (const juce::File& file)
+{
+    return file.getFileExtension();
+}
+
+OutputFolderResult createOutputFolder (const juce::File& targetFolder)
+{
+    auto candidate = targetFolder.getChildFile ("cfd");
+
+    for (int n = 2; candidate.exists(); ++n)
+        candidate = targetFolder.getChildFile ("cfd_" + juce::String (n));
+
+    candidate.createDirectory();
+
+    if (candidate.isDirectory())
+        return { true, candidate, {} };
+
+    return { false, candidate, outputFolderError };
+}
+
+SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder)
+{
+    if (keepSameFolder)
+        return { true, { outputFolder, outputFolder, outputFolder } };
+
+    OutputLayout layout { outputFolder, outputFolder.getChildFile ("Mono Files"), outputFolder.getChildFile ("Stereo Files") };
+    layout.monoFolder.createDirectory();
+    layout.stereoFolder.createDirectory();
+
+    return { layout.monoFolder.isDirectory() && layout.stereoFolder.isDirectory(), layout };
+}
+
+juce::File mirroredPath (const juce::File& source, const juce::File& targetFolder, const juce::File& root)
+{
+    return root.getChildFile (source.getRelativePathFrom (targetFolder));
+}
+
+juce::File applySequentialPrefix (const juce::File& destination, int listIndex, bool prefixSequential)
+{
+    if (! prefixSequential)
+        return destination;
+
+    const auto number = juce::String (listIndex + 1).paddedLeft ('0', 3);
+    return destination.getSiblingFile (number + " " + destination.getFileName());
+}
+
+juce::File appendMonoSuffix (const juce::File& destination)
+{
+    return destination.getSiblingFile (nameWithoutExtension (destination) + "_MONO" + extensionOf (destination));
+}
+
+juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent)
+{
+    const auto name = nameWithoutExtension (destination) + "_MONO_pan" + (panLeft ? "L" : "R")
+                    + juce::String (panPercent) + extensionOf (destination);
+
+    return uniqueOutputPath (destination.getSiblingFile (name));
+}
+
+juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
+                           const juce::File& stereoFolder, bool prefixSequential)
+{
+    const auto folder = mirroredPath (pair.left, targetFolder, stereoFolder).getParentDirectory();
+    const auto joined = folder.getChildFile (pair.baseName + "_ST" + extensionOf (pair.left));
+
+    return uniqueOutputPath (applySequentialPrefix (joined, pair.leftIndex, prefixSequential));
+}
+
+juce::File uniqueOutputPath (const juce::File& destination)
+{
+    if (destination == juce::File() || ! destination.existsAsFile())
+        return destination;
+
+    const auto stem = nameWithoutExtension (destination);
+    const auto ext = extensionOf (destination);
+
+    for (int n = 2; n <= 99999; ++n)
+    {
+        auto candidate = destination.getSiblingFile (stem + "_" + juce::String (n) + ext);
+
+        if (! candidate.existsAsFile())
+            return candidate;
+    }
+
+    return destination;
+}

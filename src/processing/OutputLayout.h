@@ -1,0 +1,62 @@
+#pragma once
+
+#include "../preflight/PairMatching.h"
+
+#include <juce_core/juce_core.h>
+
+// Where one run writes: a new folder inside the target and the roots of its mono
+// and stereo outputs (both the output folder itself when they share it).
+struct OutputLayout
+{
+    juce::File outputFolder;
+    juce::File monoFolder;
+    juce::File stereoFolder;
+};
+
+struct OutputFolderResult
+{
+    bool ok = false;
+    juce::File folder;
+    juce::String error;
+};
+
+struct SubfoldersResult
+{
+    bool ok = false;
+    OutputLayout layout;
+};
+
+inline const char* const outputFolderError = "Could not create the output folder.";
+
+// Creates "cfd" in the target, or "cfd_2", "cfd_3", ... when that name is taken.
+OutputFolderResult createOutputFolder (const juce::File& targetFolder);
+
+// Creates "Mono Files" and "Stereo Files" in the output folder, unless both kinds
+// share the output folder itself.
+SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder);
+
+// The source's path relative to the target, placed under root.
+juce::File mirroredPath (const juce::File& source, const juce::File& targetFolder, const juce::File& root);
+
+// "kick.wav" -> "001 kick.wav" for list index 0, when prefixing is on.
+juce::File applySequentialPrefix (const juce::File& destination, int listIndex, bool prefixSequential);
+
+// "001 vox.wav" -> "001 vox_MONO.wav".
+juce::File appendMonoSuffix (const juce::File& destination);
+
+// "vox.wav" -> "vox_MONO_panL30.wav", made unique.
+juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent);
+
+// The joined file of a pair: base name + "_ST" + the left file's extension in the
+// left file's mirrored folder under the stereo root, prefixed, made unique.
+juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
+                           const juce::File& stereoFolder, bool prefixSequential);
+
+// The destination itself when no file is there, else the first free "name_N.ext"
+// for N = 2 ... 99999 (the destination itself when all are taken).
+juce::File uniqueOutputPath (const juce::File& destination);
+
+// The file name split as the naming rules see it: the extension from the last "."
+// of the name (empty when there is none), with its letter case.
+juce::String nameWithoutExtension (const juce::File& file);
+juce::String extensionOf (const juce::File& file);
