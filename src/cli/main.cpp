@@ -1,0 +1,92 @@
+// chanfold-cli: the preflight and the processing run from a terminal.
+
+#include "CliOptions.h"
+#include "Terminal.h"
+
+#include "preflight/PreflightRun.h"
+
+#include <optional>
+
+namespace
+{
+    constexpr int exitUsage = 2;
+    constexpr int exitInterrupted = 130;
+
+    // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
+    // the report goes to stdout once complete.
+    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder)
+    {
+        ProgressLine progress;
+        juce::String finalText;
+        std::optional<std::vector<juce::File>> files;
+
+        PreflightRun preflight (settings, folder,
+            [&] (int current, int total, const juce::File& file)
+            {
+                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " " + file.getFileName());
+            },
+            [&] (std::vector<juce::File> sorted) { files = std::move (sorted); },
+            [&] (const juce::String& text) { finalText = text; },
+            [] { return interruptRequested(); });
+
+        const bool finished = preflight.run();
+        progress.clear();
+
+        if (! finished)
+            return std::nullopt;
+
+        writeStdout (finalText);
+        return files;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    CLI::App app ("Chanfold: finds stereo files that are really mono, empty, clipped or duplicate files "
+                  "and L/R mono pairs in a sound library, and writes a converted copy of it.",
+                  "chanfold-cli");
+    app.set_version_flag ("--version", CHANFOLD_VERSION);
+    app.require_subcommand (1);
+
+    CliOptions preflightOptions;
+    auto* preflightCommand = app.add_subcommand ("preflight", "Print the preflight report of FOLDER");
+    preflightOptions.addTo (*preflightCommand);
+
+    try
+    {
+        app.parse (argc, argv);
+    }
+    catch (const CLI::CallForHelp& e)
+    {
+        return app.exit (e);
+    }
+    catch (const CLI::CallForAllHelp& e)
+    {
+        return app.exit (e);
+    }
+    catch (const CLI::CallForVersion& e)
+    {
+        return app.exit (e);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        writeStderrLine ("chanfold-cli: " + juce::String (e.what()) + " (see --help)");
+        return exitUsage;
+    }
+
+    installInterruptHandler();
+
+    if (preflightCommand->parsed())
+    {
+        const auto settings = captureRunSettings (preflightOptions.toControlValues());
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
+
+        if (! runPreflight (settings, folder))
+        {
+            writeStderrLine ("Preflight stopped.");
+            return exitInterrupted;
+        }
+    }
+
+    return 0;
+}
