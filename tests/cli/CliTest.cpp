@@ -1,0 +1,148 @@
+// Runs the chanfold-cli executable as a user would and checks its streams and exit status.
+
+#include "preflight/PreflightRun.h"
+
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+using namespace testaudio;
+
+namespace
+{
+    struct CliResult
+    {
+        int exitCode = -1;
+        juce::String out, err;
+    };
+
+    // Arguments are passed through the shell quoted, stdout and stderr to files.
+    CliResult runCli (const juce::StringArray& args)
+    {
+        TempFolder streams;
+        const auto outFile = streams.file ("out.txt");
+        const auto errFile = streams.file ("err.txt");
+
+        juce::String command = juce::String (CHANFOLD_CLI_PATH).quoted ('\'');
+        for (const auto& a : args)
+            command << " '" << a.replace ("'", "'\\''") << "'";
+        command << " >" << outFile.getFullPathName().quoted ('\'') << " 2>" << errFile.getFullPathName().quoted ('\'')
+                << " </dev/null";
+
+        const auto status = std::system (command.toRawUTF8());
+
+        CliResult r;
+        r.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        r.out = outFile.loadFileAsString();
+        r.err = errFile.loadFileAsString();
+        return r;
+    }
+
+    juce::String enginePreflightText (const RunSettings& settings, const juce::File& folder)
+    {
+        juce::String last;
+        PreflightRun run (settings, folder, {}, {}, [&] (const juce::String& t) { last = t; });
+        run.run();
+        return last;
+    }
+}
+
+TEST (CliPreflight, PrintsExactlyTheEngineReportOnStdout)
+{
+    TempFolder temp;
+    const auto tone = sine (22050, 440.0, 0.5);
+    writeAudio (temp.file ("Loops/dual.wav"), { tone, tone });
+    writeAudio (temp.file ("Loops/panned.wav"), { scaled (tone, 0.5f), tone });
+    writeAudio (temp.file ("Kick L.wav"), { tone });
+    writeAudio (temp.file ("Kick R.wav"), { tone });
+    const juce::String unicodeName (juce::CharPointer_UTF8 ("\xc3\x9c" "ber caf\xc3\xa9.aif"));
+    writeAudio (temp.file (unicodeName), { tone });
+
+    const auto r = runCli ({ "preflight", "--pan-bias", "7", "--join-pairs", "--bit-depth", "24",
+                             "--sample-rate", "48000", "--normalise", "-1.5", temp.path().getFullPathName() });
+
+    RunSettings expected;
+    expected.pannedMonoMaxDiffDb = 7;
+    expected.joinLRMonoPairs = true;
+    expected.targetBitDepth = 24;
+    expected.targetSampleRate = 48000;
+    expected.normaliseOn = true;
+    expected.normaliseTargetDb = -1.5;
+
+    EXPECT_EQ (r.exitCode, 0);
+    EXPECT_EQ (r.err, "");   // stderr is not a terminal: no progress noise
+    EXPECT_EQ (r.out, enginePreflightText (expected, temp.path()));
+    EXPECT_TRUE (r.out.contains ("Output settings: 48000 Hz, 24-bit, normalised to -1.5 dBFS peak."));
+    EXPECT_TRUE (r.out.contains ("Loops/panned.wav -> _MONO_panR25"));
+    EXPECT_TRUE (r.out.contains (unicodeName + " (mono, size"));
+}
+
+TEST (CliPreflight, SwitchesFollowTheWindowsSnapshotRules)
+{
+    TempFolder temp;
+    const std::vector<float> silence (4410, 0.0f);
+    writeAudio (temp.file ("quiet.wav"), { silence });
+    writeAudio (temp.file ("Sub/inner.wav"), { silence });
+
+    const auto noDetect = runCli ({ "preflight", "--no-detect-dup-empty", temp.path().getFullPathName() });
+    EXPECT_TRUE (noDetect.out.contains ("Found 2 audio files"));
+    EXPECT_TRUE (noDetect.out.endsWith ("Duplicate/empty detection disabled. No clipped files detected.\n\n"));
+
+    const auto flat = runCli ({ "preflight", "--no-subfolders", "--no-skip", "--no-detect-clipped", temp.path().getFullPathName() });
+    EXPECT_TRUE (flat.out.contains ("Found 1 audio files"));
+    EXPECT_TRUE (flat.out.contains ("No changes needed."));   // nothing skipped without the skip switch
+    EXPECT_TRUE (flat.out.endsWith ("Found 1 empty file. Clipped-file detection disabled.\n\n"));
+}
+
+struct UsageCase
+{
+    std::vector<const char*> args;
+    const char* errorMentions;
+};
+
+class CliUsageErrors : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P (CliUsageErrors, GiveOneLineOnStderrAndStatusTwo)
+{
+    TempFolder temp;
+    juce::StringArray args;
+    for (auto* a : GetParam().args)
+        args.add (juce::String (a).replace ("DIR", temp.path().getFullPathName()));
+
+    const auto r = runCli (args);
+
+    EXPECT_EQ (r.exitCode, 2);
+    EXPECT_EQ (r.out, "");
+    EXPECT_TRUE (r.err.endsWith ("\n"));
+    EXPECT_EQ (juce::StringArray::fromLines (r.err.trimEnd()).size(), 1) << r.err;
+    EXPECT_TRUE (r.err.contains (GetParam().errorMentions)) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, CliUsageErrors, ::testing::Values (
+    UsageCase { { "preflight", "--sample-rate", "22050", "DIR" }, "0,44100,48000,88200,96000,192000" },
+    UsageCase { { "preflight", "--bit-depth", "12", "DIR" }, "0,16,24,32" },
+    UsageCase { { "preflight", "--chunk-seconds", "0", "DIR" }, "--chunk-seconds" },
+    UsageCase { { "preflight", "--corr-threshold", "1.5", "DIR" }, "--corr-threshold" },
+    UsageCase { { "preflight", "--mid-side-trigger", "0", "DIR" }, "--mid-side-trigger" },
+    UsageCase { { "preflight", "--pan-bias", "25", "DIR" }, "--pan-bias" },
+    UsageCase { { "preflight", "--normalise", "3", "DIR" }, "--normalise" },
+    UsageCase { { "preflight", "--chunk-seconds", "abc", "DIR" }, "--chunk-seconds" },
+    UsageCase { { "preflight", "--frobnicate", "DIR" }, "--frobnicate" },
+    UsageCase { { "preflight" }, "FOLDER" },
+    UsageCase { { "preflight", "DIR/missing" }, "missing" },
+    UsageCase { { "preflight", "/etc/hostname" }, "hostname" },
+    UsageCase { {}, "subcommand" }));
+
+TEST (CliPreflight, HelpAndVersion)
+{
+    const auto version = runCli ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.out.trim(), "1.0.5");
+
+    const auto help = runCli ({ "preflight", "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.out.contains ("--strip-silent-side"));
+    EXPECT_TRUE (help.out.contains ("--normalise"));
+}
