@@ -4,12 +4,15 @@
 #include "Terminal.h"
 
 #include "preflight/PreflightRun.h"
+#include "processing/ProcessingRun.h"
 
 #include <optional>
 
 namespace
 {
+    constexpr int exitFileErrors = 1;
     constexpr int exitUsage = 2;
+    constexpr int exitNoOutputFolder = 3;
     constexpr int exitInterrupted = 130;
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
@@ -38,6 +41,44 @@ namespace
         writeStdout (finalText);
         return files;
     }
+
+    // Runs the processing over the preflight's list: every log line to stdout as
+    // it is written, the completion sentence to stderr. Returns the exit status.
+    int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files)
+    {
+        ProgressLine progress;
+        ProcessingRun::Callbacks callbacks;
+
+        callbacks.onLogLine = [&] (const juce::String& line)
+        {
+            progress.clear();
+            writeStdout (line + "\n");
+        };
+        callbacks.onProgress = [&] (int number, int total, const juce::String&)
+        {
+            progress.show ("Processing file " + juce::String (number) + " out of " + juce::String (total));
+        };
+        callbacks.onError = [] (const juce::String& message) { writeStderrLine (message); };
+
+        ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
+                                  [] { return interruptRequested(); });
+        const auto result = processing.run();
+        progress.clear();
+
+        if (! result.foldersCreated)
+            return exitNoOutputFolder;
+
+        writeStderrLine (completionSentence (result.counters.outputsWritten, (int) processing.totalFiles()));
+        writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
+
+        if (result.stopped)
+        {
+            writeStderrLine ("Processing stopped.");
+            return exitInterrupted;
+        }
+
+        return result.counters.errors > 0 ? exitFileErrors : 0;
+    }
 }
 
 int main (int argc, char** argv)
@@ -51,6 +92,11 @@ int main (int argc, char** argv)
     CliOptions preflightOptions;
     auto* preflightCommand = app.add_subcommand ("preflight", "Print the preflight report of FOLDER");
     preflightOptions.addTo (*preflightCommand);
+
+    CliOptions processOptions;
+    auto* processCommand = app.add_subcommand ("process", "Run the preflight of FOLDER, then write its converted "
+                                                          "copy into a new output folder inside it");
+    processOptions.addTo (*processCommand);
 
     try
     {
@@ -86,6 +132,27 @@ int main (int argc, char** argv)
             writeStderrLine ("Preflight stopped.");
             return exitInterrupted;
         }
+    }
+
+    if (processCommand->parsed())
+    {
+        const auto settings = captureRunSettings (processOptions.toControlValues());
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
+        auto files = runPreflight (settings, folder);
+
+        if (! files)
+        {
+            writeStderrLine ("Preflight stopped.");
+            return exitInterrupted;
+        }
+
+        if (files->empty())
+        {
+            writeStderrLine ("Nothing to process.");
+            return 0;
+        }
+
+        return runProcessing (settings, folder, std::move (*files));
     }
 
     return 0;

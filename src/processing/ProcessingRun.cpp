@@ -1,0 +1,444 @@
+#include "ProcessingRun.h"
+
+#include "AudioRewriting.h"
+#include "../analysis/Fingerprint.h"
+#include "../analysis/LevelChecks.h"
+#include "../analysis/StereoField.h"
+#include "../model/FileFacts.h"
+#include "../preflight/FolderDiscovery.h"
+
+#include <cmath>
+
+namespace
+{
+    bool isSetDepth (int bits) noexcept
+    {
+        return bits == 16 || bits == 24 || bits == 32;
+    }
+
+    // The decision text of a failed operation: whole-file conversions tell reading
+    // from writing; the streamed operations have one failure text each.
+    juce::String failureText (const juce::String& kind, WriteStatus status, const char* streamedFailure)
+    {
+        if (streamedFailure != nullptr)
+            return kind + " -> " + streamedFailure;
+
+        return kind + (status == WriteStatus::readFailed ? " -> Read FAILED" : " -> Write FAILED");
+    }
+}
+
+juce::String completionSentence (int outputs, int sources)
+{
+    return juce::String (outputs) + (outputs == 1 ? " output file" : " output files")
+         + " completed successfully from "
+         + juce::String (sources) + (sources == 1 ? " source file" : " source files") + ".";
+}
+
+ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
+                              Callbacks c, StopCheck stop)
+    : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
+      shouldStop (std::move (stop))
+{
+    registerAudioFormats (formats);
+}
+
+ProcessingRun::Result ProcessingRun::run()
+{
+    Result result;
+
+    const auto folder = createOutputFolder (targetFolder);
+    if (! folder.ok)
+    {
+        if (callbacks.onError != nullptr)
+            callbacks.onError (folder.error);
+        return result;
+    }
+
+    const auto subfolders = createSubfolders (folder.folder, settings.keepSameFolder);
+    if (! subfolders.ok)
+    {
+        if (callbacks.onError != nullptr)
+            callbacks.onError (outputFolderError);
+        return result;
+    }
+
+    layout = subfolders.layout;
+    result.foldersCreated = true;
+    result.outputFolder = layout.outputFolder;
+
+    const auto startedAt = juce::Time::getCurrentTime();
+    result.logFile = runLogFile (layout.outputFolder, startedAt);
+    log.open (result.logFile, targetFolder, layout.outputFolder, callbacks.onLogLine);
+    log.writeHeader (settings, startedAt);
+
+    if (callbacks.onRunFiles != nullptr)
+        callbacks.onRunFiles (layout.outputFolder, result.logFile);
+
+    if (settings.joinLRMonoPairs)
+    {
+        for (const auto& pair : matchLRPairs (formats, files).pairs)
+        {
+            pairMembers.insert (pair.left.getFullPathName());
+            pairMembers.insert (pair.right.getFullPathName());
+            pairByLeftFile[pair.left.getFullPathName()] = pair;
+        }
+    }
+
+    const auto total = (int) files.size();
+
+    for (int i = 0; i < total; ++i)
+    {
+        if (stopped())
+            break;
+
+        log.setFileNumber (i + 1);
+
+        if (callbacks.onProgress != nullptr)
+            callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName());
+
+        if (processFile (files[(size_t) i], i) == FileTurn::stopped)
+            break;
+    }
+
+    result.stopped = stopped();
+
+    log.writeFooter (counters, formatOutputSampleRate (settings.targetSampleRate),
+                     formatOutputBitDepth (writtenBitDepths));
+    log.close();
+
+    result.counters = counters;
+
+    if (callbacks.onFinished != nullptr)
+        callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total);
+
+    return result;
+}
+
+void ProcessingRun::recordWritten (int bitDepth)
+{
+    writtenBitDepths.push_back (bitDepth);
+}
+
+ProcessingRun::FileTurn ProcessingRun::processFile (const juce::File& file, int index)
+{
+    const auto path = file.getFullPathName();
+
+    if (auto pair = pairByLeftFile.find (path); pair != pairByLeftFile.end())
+        return joinPair (pair->second);
+
+    if (pairMembers.count (path) > 0)
+        return FileTurn::done;   // the right half is written with its pair
+
+    auto reader = openAudioReader (formats, file);
+
+    if (reader == nullptr)
+    {
+        ++counters.errors;
+        log.writeUnreadableEntry (file, "Error: could not create audio reader");
+        return FileTurn::done;
+    }
+
+    FileEntry entry;
+    entry.source = file;
+    entry.channels = (int) reader->numChannels;
+    entry.sampleRate = (int) std::lround (reader->sampleRate);
+    entry.bitsPerSample = (int) reader->bitsPerSample;
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+
+    if (entry.channels != 1 && entry.channels != 2)
+    {
+        ++counters.multiChannelSkipped;
+        entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
+        log.writeFileEntry (entry);
+        return FileTurn::done;
+    }
+
+    bool clipped = false;
+
+    if (settings.skipEmptyAndDup || settings.detectClipped)
+    {
+        const auto peak = measurePeak (*reader, entry.channels, shouldStop);
+
+        if (stopped())
+            return FileTurn::stopped;
+
+        clipped = settings.detectClipped && isClippedPeak (peak);
+
+        if (settings.skipEmptyAndDup)
+        {
+            if (isEmptyPeak (peak))
+            {
+                ++counters.emptySkipped;
+                entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
+                log.writeFileEntry (entry);
+                return FileTurn::done;
+            }
+
+            const auto fingerprint = contentFingerprint (file, shouldStop);
+
+            if (stopped())
+                return FileTurn::stopped;
+
+            if (seenFingerprints.add (fingerprint, path))
+            {
+                ++counters.duplicatesSkipped;
+                entry.decision = "Skipped (duplicate of an already processed file)";
+                log.writeFileEntry (entry);
+                return FileTurn::done;
+            }
+        }
+    }
+
+    reader.reset();
+
+    return entry.channels == 1 ? processMono (file, index, entry, clipped)
+                               : processStereo (file, index, entry, clipped);
+}
+
+ProcessingRun::FileTurn ProcessingRun::processMono (const juce::File& file, int index, FileEntry& entry, bool clipped)
+{
+    const auto destination = applySequentialPrefix (mirroredPath (file, targetFolder, layout.monoFolder),
+                                                    index, settings.prefixSequential);
+    const LevelOptions level { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
+                               settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
+    const auto writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
+
+    const bool needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
+    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
+
+    if (! needsResample && ! needsBitDepth && ! settings.normaliseOn && ! clipped)
+    {
+        const auto copy = copyPreservingExisting (file, destination, shouldStop);
+
+        if (copy.stopped)
+            return FileTurn::stopped;
+
+        if (! copy.succeeded())
+        {
+            ++counters.errors;
+            entry.decision = "Mono -> Copy FAILED";
+        }
+        else
+        {
+            ++counters.outputsWritten;
+            if (copy.copied)
+                ++counters.monoCopied;
+            if (entry.bitsPerSample > 0)
+                recordWritten (entry.bitsPerSample);
+            entry.decision = "Mono -> Copied";
+            entry.monoOutput = destination;
+        }
+
+        log.writeFileEntry (entry);
+        return FileTurn::done;
+    }
+
+    const auto outcome = needsResample
+        ? convertWholeFile (formats, file, destination, WholeFileKind::mono, settings.targetSampleRate, level, shouldStop)
+        : rewriteStreamed (formats, file, destination, false, level, false, shouldStop);
+
+    if (outcome.status == WriteStatus::stopped)
+        return FileTurn::stopped;
+
+    if (outcome.succeeded())
+    {
+        ++counters.filesRewritten;
+        ++counters.outputsWritten;
+        recordWritten (writtenDepth);
+        entry.decision = needsResample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
+        entry.monoOutput = outcome.destination;
+    }
+    else
+    {
+        ++counters.errors;
+        entry.decision = failureText ("Mono", outcome.status, needsResample ? nullptr : "Rewrite FAILED");
+    }
+
+    log.writeFileEntry (entry);
+    return FileTurn::done;
+}
+
+ProcessingRun::FileTurn ProcessingRun::processStereo (const juce::File& file, int index, FileEntry& entry, bool clipped)
+{
+    const LevelOptions level { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
+                               settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
+    const auto writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
+    const bool needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
+    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
+
+    const auto prefixed = [&] (const juce::File& root)
+    {
+        return applySequentialPrefix (mirroredPath (file, targetFolder, root), index, settings.prefixSequential);
+    };
+
+    const auto monoDestination = [&]
+    {
+        const auto d = prefixed (layout.monoFolder);
+        return settings.appendMono ? appendMonoSuffix (d) : d;
+    };
+
+    // Writes one mono or stereo conversion and logs its outcome.
+    const auto finish = [&] (const WriteOutcome& outcome, const juce::String& kind, const juce::String& successText,
+                             const char* streamedFailure, int* counter, bool stereoOutput)
+    {
+        if (outcome.status == WriteStatus::stopped)
+            return FileTurn::stopped;
+
+        if (outcome.succeeded())
+        {
+            if (counter != nullptr)
+                ++*counter;
+            ++counters.filesRewritten;
+            ++counters.outputsWritten;
+            recordWritten (writtenDepth);
+            entry.decision = successText;
+            (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
+        }
+        else
+        {
+            ++counters.errors;
+            entry.decision = failureText (kind, outcome.status, needsResample ? nullptr : streamedFailure);
+        }
+
+        log.writeFileEntry (entry);
+        return FileTurn::done;
+    };
+
+    if (settings.stripSilentStereoSide)
+    {
+        const auto side = detectSilentSide (formats, file, settings.chunkSeconds, shouldStop);
+
+        if (stopped())
+            return FileTurn::stopped;
+
+        if (side.silentSideFound)
+        {
+            const bool keepLeft = side.keptSide == 0;
+            const auto destination = monoDestination();
+            const auto outcome = needsResample
+                ? convertWholeFile (formats, file, destination, keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight,
+                                    settings.targetSampleRate, level, shouldStop)
+                : convertToMonoStreamed (formats, file, destination, keepLeft ? MonoSource::left : MonoSource::right,
+                                         level, shouldStop);
+
+            return finish (outcome, "One-sided stereo",
+                           juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT"),
+                           "Conversion FAILED", &counters.silentSideConverted, false);
+        }
+    }
+
+    const auto field = analyseStereoField (formats, file, settings.chunkSeconds, settings.corrThreshold,
+                                           settings.midSideTrigger, settings.pannedMonoMaxDiffDb, false, shouldStop);
+    if (stopped())
+        return FileTurn::stopped;
+
+    entry.correlation = field.medianCorrelation;
+    entry.sideMidDb = field.medianSideMidDb;
+    entry.activeChunks = field.activeChunks;
+    entry.silentChunks = field.silentChunks;
+    entry.totalChunks = field.totalChunks;
+
+    if (field.isDualMono)
+    {
+        const auto destination = monoDestination();
+        const auto outcome = needsResample
+            ? convertWholeFile (formats, file, destination, WholeFileKind::dualMono, settings.targetSampleRate, level, shouldStop)
+            : rewriteStreamed (formats, file, destination, true, level, true, shouldStop);
+
+        return finish (outcome, "Dual mono",
+                       needsResample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono",
+                       "Conversion FAILED", &counters.dualMonoConverted, false);
+    }
+
+    if (field.isPannedMono)
+    {
+        const auto destination = pannedMonoOutputPath (prefixed (layout.monoFolder), field.panLeft, field.panPercent);
+        const auto outcome = needsResample
+            ? convertWholeFile (formats, file, destination, WholeFileKind::pannedMono, settings.targetSampleRate, level, shouldStop)
+            : convertToMonoStreamed (formats, file, destination, MonoSource::average, level, shouldStop);
+
+        const auto success = "Panned mono stereo -> Converted to mono, estimated pan "
+                           + juce::String (field.panLeft ? "L" : "R") + juce::String (field.panPercent)
+                           + ", L/R diff " + juce::String (field.panDiffDb, 1) + " dB";
+
+        return finish (outcome, "Panned mono stereo", success, "Conversion FAILED", &counters.pannedMonoConverted, false);
+    }
+
+    const auto destination = prefixed (layout.stereoFolder);
+
+    if (needsResample)
+        return finish (convertWholeFile (formats, file, destination, WholeFileKind::stereo, settings.targetSampleRate, level, shouldStop),
+                       "Stereo", "Stereo -> Resampled/Rewritten", nullptr, nullptr, true);
+
+    if (needsBitDepth || settings.normaliseOn || clipped)
+        return finish (rewriteStreamed (formats, file, destination, false, level, true, shouldStop),
+                       "Stereo", "Stereo -> Rewritten", "Rewrite FAILED", nullptr, true);
+
+    const auto copy = copyPreservingExisting (file, destination, shouldStop);
+
+    if (copy.stopped)
+        return FileTurn::stopped;
+
+    if (copy.succeeded())
+    {
+        ++counters.outputsWritten;
+        if (copy.copied)
+            ++counters.stereoCopied;
+        if (entry.bitsPerSample > 0)
+            recordWritten (entry.bitsPerSample);
+        entry.decision = "Stereo -> Copied";
+        entry.stereoOutput = destination;
+    }
+    else
+    {
+        ++counters.errors;
+        entry.decision = "Stereo -> Copy FAILED";
+    }
+
+    log.writeFileEntry (entry);
+    return FileTurn::done;
+}
+
+ProcessingRun::FileTurn ProcessingRun::joinPair (const LRPair& pair)
+{
+    const auto destination = pairOutputPath (pair, targetFolder, layout.stereoFolder, settings.prefixSequential);
+    const auto outcome = joinPairToStereo (formats, pair, destination, settings.targetSampleRate, settings.targetBitDepth,
+                                           settings.normaliseOn, settings.normaliseTargetDb, settings.detectClipped,
+                                           shouldStop);
+    if (outcome.status == WriteStatus::stopped)
+        return FileTurn::stopped;
+
+    FileEntry entry;
+    entry.source = pair.left;
+    entry.sampleRate = pair.sampleRate;
+    entry.bitsPerSample = pair.bitsPerSample;
+
+    if (auto reader = openAudioReader (formats, pair.left))
+    {
+        entry.sampleRate = (int) std::lround (reader->sampleRate);
+        entry.bitsPerSample = (int) reader->bitsPerSample;
+    }
+
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) pair.maxLength / entry.sampleRate : 0.0;
+
+    if (outcome.succeeded())
+    {
+        ++counters.pairsJoined;
+        ++counters.filesRewritten;
+        ++counters.outputsWritten;
+        recordWritten (isSetDepth (settings.targetBitDepth) ? settings.targetBitDepth
+                                                            : (entry.bitsPerSample > 0 ? entry.bitsPerSample : 24));
+        entry.channels = 2;
+        entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
+        entry.stereoOutput = outcome.destination;
+    }
+    else
+    {
+        ++counters.errors;
+        entry.channels = 1;
+        entry.decision = "L/R mono pair -> Join FAILED";
+    }
+
+    log.writeFileEntry (entry);
+    return FileTurn::done;
+}

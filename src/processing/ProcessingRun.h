@@ -1,0 +1,88 @@
+#pragma once
+
+#include "OutputLayout.h"
+#include "RunCounters.h"
+#include "RunLog.h"
+#include "../analysis/DuplicateGroups.h"
+#include "../model/RunSettings.h"
+#include "../model/StopCheck.h"
+#include "../preflight/PairMatching.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+// One processing run: creates the output folders and the run log, classifies every
+// file of the preflight's list again and writes its output, one file after another,
+// then writes the log's footer. It runs entirely on the calling thread; the
+// window's worker thread and the command line are thin shells around run().
+class ProcessingRun
+{
+public:
+    using LogLineCallback = std::function<void (const juce::String& line)>;
+    using ProgressCallback = std::function<void (int fileNumber, int totalFiles, const juce::String& fileName)>;
+    using RunFilesCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile)>;
+    using FinishedCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile,
+                                                 int outputsWritten, int totalFiles)>;
+    using ErrorCallback = std::function<void (const juce::String& message)>;
+
+    struct Callbacks
+    {
+        LogLineCallback onLogLine;
+        ProgressCallback onProgress;
+        RunFilesCallback onRunFiles;
+        FinishedCallback onFinished;
+        ErrorCallback onError;
+    };
+
+    struct Result
+    {
+        bool foldersCreated = false;
+        bool stopped = false;
+        RunCounters counters;
+        juce::File outputFolder;
+        juce::File logFile;
+    };
+
+    // The stop check is asked before each file and between the blocks of every
+    // read and write, so a stop also ends a long file early: its temporary output
+    // is removed and it gets no log entry.
+    ProcessingRun (const juce::File& targetFolder, std::vector<juce::File> files, const RunSettings& settings,
+                   Callbacks callbacks, StopCheck shouldStop = {});
+
+    Result run();
+
+    int totalFiles() const noexcept { return (int) files.size(); }
+
+private:
+    enum class FileTurn { done, stopped };
+
+    FileTurn processFile (const juce::File& file, int index);
+    FileTurn joinPair (const LRPair& pair);
+    FileTurn processMono (const juce::File& file, int index, FileEntry& entry, bool clipped);
+    FileTurn processStereo (const juce::File& file, int index, FileEntry& entry, bool clipped);
+
+    void recordWritten (int bitDepth);
+    bool stopped() const { return stopRequested (shouldStop); }
+
+    const juce::File targetFolder;
+    const std::vector<juce::File> files;
+    const RunSettings settings;
+    Callbacks callbacks;
+    StopCheck shouldStop;
+
+    juce::AudioFormatManager formats;
+    OutputLayout layout;
+    RunLog log;
+    RunCounters counters;
+    std::vector<int> writtenBitDepths;
+    DuplicateGroups seenFingerprints;
+    std::set<juce::String> pairMembers;
+    std::map<juce::String, LRPair> pairByLeftFile;
+};
+
+// "12 output files completed successfully from 1 source file."
+juce::String completionSentence (int outputs, int sources);
