@@ -9,8 +9,10 @@ namespace testaudio
 {
     TempFolder::TempFolder()
     {
+        // A random name: ctest runs test processes side by side, and a name that is merely
+        // free at this moment can be picked by two processes at once.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("chanfold-test-", "", false);
+                     .getChildFile ("chanfold-test-" + juce::Uuid().toString());
         folder.createDirectory();
     }
 

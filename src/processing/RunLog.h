@@ -1,0 +1,117 @@
+#pragma once
+
+#include "RunCounters.h"
+#include "../model/RunSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The facts one per-file entry of the run log prints.
+struct FileEntry
+{
+    juce::File source;
+    int sampleRate = 0;              // Hz
+    int bitsPerSample = 0;           // below 1 prints "Unknown"
+    int channels = 0;
+    double durationSeconds = 0.0;
+    double correlation = 0.0;
+    double sideMidDb = 0.0;
+    int activeChunks = 0;
+    int silentChunks = 0;
+    int totalChunks = 0;             // below 1 prints "Analysis: n/a"
+    juce::String decision;
+    std::optional<juce::File> monoOutput;
+    std::optional<juce::File> stereoOutput;
+};
+
+// The plain-text report of one processing run. Every line goes to the log file (UTF-8,
+// "\n" line ends, flushed at once) and then to the echo, also when there is no file.
+class RunLog
+{
+public:
+    using Echo = std::function<void (const juce::String&)>;
+
+    RunLog() = default;
+    ~RunLog();
+
+    RunLog (const RunLog&) = delete;
+    RunLog& operator= (const RunLog&) = delete;
+
+    // Creates the log file (and its parent folder). The log is always a new file: when
+    // the file cannot be created, or something already exists at its path, no stream is
+    // kept and the echo receives "WARNING: Could not create log file: <path>".
+    void open (const juce::File& logFile, const juce::File& targetFolder,
+               const juce::File& outputFolder, Echo echo);
+
+    // Flushes and releases the file; later lines reach the echo only.
+    void close();
+
+    bool hasFile() const noexcept { return stream != nullptr; }
+    const juce::File& getLogFile() const noexcept { return logFile; }
+    const juce::File& getTargetFolder() const noexcept { return targetFolder; }
+    const juce::File& getOutputFolder() const noexcept { return outputFolder; }
+    int getFileNumber() const noexcept { return fileNumber; }
+
+    void writeLine (const juce::String& text);
+
+    // The number the next "Processed:" line prints; negative numbers become 0.
+    void setFileNumber (int number) noexcept;
+
+    // The header block with the run's settings, dated now or at the given time.
+    void writeHeader (const RunSettings& settings);
+    void writeHeader (const RunSettings& settings, juce::Time startedAt);
+
+    void writeFileEntry (const FileEntry& entry);
+
+    // The short entry of a file no reader could be created for.
+    void writeUnreadableEntry (const juce::File& source, const juce::String& reason);
+
+    // The footer with the run's counters, dated now or at the given time.
+    void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
+                      const juce::String& outputBitDepthText);
+    void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
+                      const juce::String& outputBitDepthText, juce::Time finishedAt);
+
+    // displayPath relative to this log's target folder.
+    juce::String displayPath (const juce::File& file) const;
+
+private:
+    juce::File logFile;
+    juce::File targetFolder;
+    juce::File outputFolder;
+    std::unique_ptr<juce::FileOutputStream> stream;
+    Echo echo;
+    int fileNumber = 0;
+};
+
+// Size of the log stream's write buffer.
+inline constexpr size_t runLogBufferBytes = 32768;
+
+// "cfd log 2025-03-07 14.05.09.txt" for a run started at that local time.
+juce::String runLogFileName (juce::Time startedAt);
+
+// The log file of a run: runLogFileName placed directly in the output folder.
+juce::File runLogFile (const juce::File& outputFolder, juce::Time startedAt);
+
+// How the log names a file: "/Target" for the target folder itself, "/Target/sub/x.wav"
+// for anything inside it, else the full path; backslashes become forward slashes.
+juce::String displayPath (const juce::File& file, const juce::File& targetFolder);
+
+// "7th March 2025 at 14.05" (local time).
+juce::String formatRunDate (juce::Time time);
+
+// "st", "nd", "rd" or "th" for a day of the month.
+juce::String ordinalSuffix (int day);
+
+// "1h02m05s", "3m05s", "7s"; negative durations count as 0.
+juce::String formatDuration (double seconds);
+
+// "48k", "44.1k", or "preserved original" for a rate of 0 or less.
+juce::String formatOutputSampleRate (int sampleRate);
+
+// "24bit" when every written depth is the same, "mixed" otherwise, "n/a" when none.
+juce::String formatOutputBitDepth (const std::vector<int>& bitDepths);
