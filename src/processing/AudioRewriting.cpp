@@ -188,12 +188,7 @@ namespace
 
     double levelGain (const LevelOptions& options, double peak)
     {
-        auto gain = juce::jmax (0.0, options.clipFactor);
-
-        if (options.normaliseOn)
-            gain *= normalisationGain (peak, options.normaliseTargetDb);
-
-        return gain;
+        return rewriting::levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor);
     }
 }
 

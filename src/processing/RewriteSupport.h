@@ -22,6 +22,18 @@ namespace rewriting
         return peak > peakFloor ? std::pow (10.0, targetDb / 20.0) / peak : 1.0;
     }
 
+    // The gain of one written file: the clip factor (never below 0), times the
+    // normalisation gain of the given peak when normalisation is on.
+    inline double levelGain (bool normaliseOn, double normaliseTargetDb, double peak, double clipFactor) noexcept
+    {
+        auto gain = clipFactor > 0.0 ? clipFactor : 0.0;
+
+        if (normaliseOn)
+            gain *= normalisationGain (peak, normaliseTargetDb);
+
+        return gain;
+    }
+
     // Remembers the first "stop" a check gives, so one request is seen the same way
     // by every step of an operation, however often the check is asked.
     class StopLatch

@@ -167,16 +167,6 @@ namespace
         }
     }
 
-    double levelGain (bool normaliseOn, double normaliseTargetDb, double peak, double clipFactor)
-    {
-        auto gain = juce::jmax (0.0, clipFactor);
-
-        if (normaliseOn)
-            gain *= normalisationGain (peak, normaliseTargetDb);
-
-        return gain;
-    }
-
     void scale (juce::AudioBuffer<float>& buffer, double gain)
     {
         if (gain != 1.0)

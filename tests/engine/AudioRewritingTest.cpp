@@ -568,3 +568,46 @@ TEST (AudioRewriting, MetadataIsCopiedFromTheSource)
         EXPECT_EQ (reader->metadataValues[juce::WavAudioFormat::bwavOriginator], "Chanfold tests");
     }
 }
+
+TEST (AudioRewriting, AnEmptySourceStreamsToAnEmptyFileButCannotBeReadWhole)
+{
+    TempFolder folder;
+    const auto source = writeAudio (folder.file ("empty.wav"), { std::vector<float>() }, 44100.0, 16);
+    ASSERT_NE (openAudioReader (formats(), source), nullptr);
+
+    const auto streamed = rewriteStreamed (formats(), source, folder.file ("out/empty.wav"), false, levels (true, -1.0, 1.0, 24), false);
+    ASSERT_TRUE (streamed.succeeded());
+    const auto header = parseAudioHeader (streamed.destination);
+    EXPECT_TRUE (header.ok);
+    EXPECT_EQ (header.frames, 0);
+    EXPECT_EQ (header.bitsPerSample, 24);
+
+    WholeFile whole;
+    EXPECT_FALSE (readWholeFile (formats(), source, whole));
+    EXPECT_EQ (convertWholeFile (formats(), source, folder.file ("out/w.wav"), WholeFileKind::mono, 48000, levels()).status,
+               WriteStatus::readFailed);
+    EXPECT_EQ (rewriteStreamed (formats(), folder.file ("missing.wav"), folder.file ("out/m.wav"), false, levels(), false).status,
+               WriteStatus::readFailed);
+    EXPECT_FALSE (folder.file ("out/w.wav").exists());
+    EXPECT_FALSE (folder.file ("out/m.wav").exists());
+}
+
+TEST (AudioRewriting, ReadWholeFileReportsTheSourceFacts)
+{
+    TempFolder folder;
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::bwavDescription, "facts");
+    const auto left = noise (70000, 0.5, 1);   // more than one read piece
+    const auto right = noise (70000, 0.5, 2);
+    const auto source = writeAudio (folder.file ("f.wav"), { left, right }, 88200.0, 32, metadata);
+
+    WholeFile whole;
+    ASSERT_TRUE (readWholeFile (formats(), source, whole));
+    EXPECT_EQ (whole.sampleRate, 88200);
+    EXPECT_EQ (whole.bitsPerSample, 32);
+    EXPECT_EQ (whole.numChannels, 2);
+    EXPECT_EQ (whole.metadata[juce::WavAudioFormat::bwavDescription], "facts");
+    ASSERT_EQ (whole.buffer.getNumSamples(), 70000);
+    EXPECT_TRUE (std::equal (left.begin(), left.end(), whole.buffer.getReadPointer (0)));
+    EXPECT_TRUE (std::equal (right.begin(), right.end(), whole.buffer.getReadPointer (1)));
+}
