@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <memory>
 
 // Every output of a run comes from one of these operations. The output format is
@@ -41,7 +42,8 @@ struct CopyOutcome
 enum class WriteStatus
 {
     written,
-    readFailed,    // the source could not be read (or not whole, or too large for memory)
+    readFailed,    // the source could not be read (or not whole, or too large for memory),
+                   // or the files of a pair cannot be joined
     writeFailed,   // no writer, a refused format, a failed write, flush or rename
     stopped        // a stop request ended the operation; nothing was left behind
 };
@@ -73,17 +75,24 @@ std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juc
                                                              int sampleRate, int numChannels, int bitsPerSample,
                                                              const juce::StringPairArray& metadata);
 
-// Byte copy of the source; a file already at the destination is left untouched.
+// Byte copy of the source; a file already at the destination is left untouched
+// (copies never move to another name).
 CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
                                     const StopCheck& shouldStop = {});
 
 // Reads every frame of every channel. Fails for no reader, a length outside
-// 1 ... 2147483647 frames, or a file too large to hold in memory.
-bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out);
+// 1 ... 2147483647 frames, a failed read, a stop request, or a file too large to
+// hold in memory: the samples and one working copy of the same size must fit in
+// three quarters of the physical memory.
+bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
+                    const StopCheck& shouldStop = {});
 
 // 5-point Lagrange resampling with 8 guard copies of the last sample; output
-// length targetRate / sourceRate x input length, rounded, at least 1.
-juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate);
+// length targetRate / sourceRate x input length, rounded, at least 1 (an empty
+// buffer stays empty). Equal rates, or a rate of 0 or less, give a copy. A stop
+// request or a failed allocation gives a buffer without channels.
+juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
+                                         const StopCheck& shouldStop = {});
 
 // A one-channel copy of a channel (index clamped to the buffer's channels).
 juce::AudioBuffer<float> extractChannel (const juce::AudioBuffer<float>& buffer, int channel);
@@ -94,7 +103,8 @@ juce::AudioBuffer<float> averageToMono (const juce::AudioBuffer<float>& buffer);
 // Largest absolute sample of channel 0, or of channels 0 and 1 when asked.
 double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels);
 
-// Writes all frames of the buffer as one new file.
+// Writes all frames of the buffer as one new file (on the next free name when the
+// destination is taken).
 WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
                               const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
                               const juce::StringPairArray& metadata, const StopCheck& shouldStop = {});
@@ -115,13 +125,20 @@ WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::Fil
                               const juce::File& destination, bool toMono, const LevelOptions& options,
                               bool twoChannelPeak, const StopCheck& shouldStop = {});
 
+// The same rewrite from a reader the caller opened, written in the format of
+// formatExtension (the source's extension).
+WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                                  const juce::File& destination, bool toMono, const LevelOptions& options,
+                                  bool twoChannelPeak, const StopCheck& shouldStop = {});
+
 // A stereo file to one channel at its own rate, formed by the MonoSource rule; the
 // normalisation peak is that of the formed channel.
 WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juce::File& source,
                                     const juce::File& destination, MonoSource monoSource,
                                     const LevelOptions& options, const StopCheck& shouldStop = {});
 
-// The peak of the mono channel the MonoSource rule forms, over the whole file.
+// The peak of the mono channel the MonoSource rule forms, over the whole file; 0
+// for a reader without channels or frames, a failed read or a stop request.
 double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
                         const StopCheck& shouldStop = {});
 

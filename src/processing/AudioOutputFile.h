@@ -1,0 +1,53 @@
+#pragma once
+
+// An audio file being written through a format writer onto a SafeOutputFile: the
+// writer finalises the file when it goes, then the file is checked and placed on
+// the destination or the next free name. Abandoned, it leaves nothing behind.
+
+#include "AudioRewriting.h"
+#include "SafeOutputFile.h"
+
+class AudioOutputFile
+{
+public:
+    AudioOutputFile (const juce::File& destination, const juce::String& formatExtension, int sampleRate,
+                     int numChannels, int bitsPerSample, const juce::StringPairArray& metadata)
+        : file (destination)
+    {
+        auto stream = file.createStream();
+
+        if (stream != nullptr)
+            writer = createOutputWriter (stream, formatExtension, sampleRate, numChannels, bitsPerSample, metadata);
+    }
+
+    // False when the temporary file could not be made or the format refused the settings.
+    bool isOpen() const noexcept { return writer != nullptr; }
+
+    bool write (const float* const* channels, int numChannels, int numFrames)
+    {
+        return writer != nullptr && writer->writeFromFloatArrays (channels, numChannels, numFrames);
+    }
+
+    // Finalises, checks and places the file.
+    WriteOutcome complete()
+    {
+        if (writer == nullptr)
+            return { WriteStatus::writeFailed, {} };
+
+        writer.reset();
+
+        if (! file.finish())
+            return { WriteStatus::writeFailed, {} };
+
+        const auto placement = file.place (SafeOutputFile::Naming::nextFreeName);
+
+        if (placement.status != SafeOutputFile::PlaceStatus::placed)
+            return { WriteStatus::writeFailed, {} };
+
+        return { WriteStatus::written, placement.file };
+    }
+
+private:
+    SafeOutputFile file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;   // declared last: gone before the file
+};

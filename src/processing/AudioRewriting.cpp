@@ -1,0 +1,448 @@
+#include "AudioRewriting.h"
+
+#include "AudioOutputFile.h"
+#include "RewriteSupport.h"
+#include "SafeOutputFile.h"
+#include "../analysis/LevelChecks.h"
+#include "../analysis/SampleBlocks.h"
+#include "../model/RunSettings.h"
+#include "../preflight/FolderDiscovery.h"
+
+#include <new>
+#include <vector>
+
+using namespace rewriting;
+
+namespace
+{
+    bool isAiffExtension (const juce::String& extension)
+    {
+        const auto e = extension.toLowerCase();
+        return e == ".aif" || e == ".aiff";
+    }
+
+    // Streamed blocks hold at most this many samples over all channels read (64 MiB
+    // of floats); the block length otherwise follows rate x chunkSeconds. How a file
+    // is cut into blocks never changes what is written.
+    constexpr juce::int64 largestBlockSamples = (juce::int64) 1 << 24;
+
+    int streamingBlockFrames (double sampleRate, double chunkSeconds, int channelsRead)
+    {
+        const auto limit = juce::jmax ((juce::int64) 1, largestBlockSamples / juce::jmax (1, channelsRead));
+        return (int) juce::jmin (framesForSeconds (sampleRate, chunkSeconds), limit);
+    }
+
+    // Which channel(s) a streamed pass writes.
+    enum class StreamForm
+    {
+        allChannels,
+        left,
+        right,
+        average
+    };
+
+    StreamForm formFor (MonoSource source)
+    {
+        switch (source)
+        {
+            case MonoSource::left:    return StreamForm::left;
+            case MonoSource::right:   return StreamForm::right;
+            case MonoSource::average: break;
+        }
+
+        return StreamForm::average;
+    }
+
+    // Forms the mono channel of one block: a pointer into `in`, or into `scratch`
+    // for the average. Fewer than two channels always give channel 0.
+    float* formMonoBlock (juce::AudioBuffer<float>& in, int channelsRead, StreamForm form,
+                          juce::AudioBuffer<float>& scratch, int numFrames)
+    {
+        if (channelsRead < 2 || form == StreamForm::left || form == StreamForm::allChannels)
+            return in.getWritePointer (0);
+
+        if (form == StreamForm::right)
+            return in.getWritePointer (1);
+
+        auto* out = scratch.getWritePointer (0);
+        const auto* l = in.getReadPointer (0);
+        const auto* r = in.getReadPointer (1);
+
+        for (int i = 0; i < numFrames; ++i)
+            out[i] = (l[i] + r[i]) * 0.5f;
+
+        return out;
+    }
+
+    // The writing pass of the streamed operations: the reader from frame 0 to its
+    // end, block by block, formed, scaled and written.
+    WriteOutcome streamToFile (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                               const juce::File& destination, StreamForm form, double gain, int bitsPerSample,
+                               double chunkSeconds, StopLatch& stop)
+    {
+        const int rate = juce::roundToInt (reader.sampleRate);
+        const int sourceChannels = (int) reader.numChannels;
+        const bool allChannels = form == StreamForm::allChannels;
+        const int channelsRead = allChannels ? sourceChannels
+                               : form == StreamForm::left ? 1
+                               : juce::jmin (2, sourceChannels);
+        const int outChannels = allChannels ? sourceChannels : 1;
+        const int blockFrames = streamingBlockFrames (reader.sampleRate, chunkSeconds, channelsRead);
+        const bool scale = std::abs (gain - 1.0) > gainTolerance;
+
+        juce::AudioBuffer<float> in, scratch;
+
+        try
+        {
+            in.setSize (channelsRead, blockFrames);
+            scratch.setSize (form == StreamForm::average ? 1 : 0, blockFrames);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return { WriteStatus::readFailed, {} };
+        }
+
+        AudioOutputFile out (destination, formatExtension, rate, outChannels, bitsPerSample, reader.metadataValues);
+
+        if (! out.isOpen())
+            return { WriteStatus::writeFailed, {} };
+
+        const auto length = reader.lengthInSamples;
+
+        for (juce::int64 start = 0; start < length;)
+        {
+            if (stop())
+                return { WriteStatus::stopped, {} };
+
+            const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
+
+            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n))
+                return { WriteStatus::readFailed, {} };
+
+            float* mono = nullptr;
+            float* const* channels = in.getArrayOfWritePointers();
+
+            if (! allChannels)
+            {
+                mono = formMonoBlock (in, channelsRead, form, scratch, n);
+                channels = &mono;
+            }
+
+            if (scale)
+                applyGain (channels, outChannels, n, gain);
+
+            if (! out.write (channels, outChannels, n))
+                return { WriteStatus::writeFailed, {} };
+
+            start += n;
+        }
+
+        return out.complete();
+    }
+
+    bool readerUsable (const juce::AudioFormatReader& reader)
+    {
+        return reader.numChannels >= 1 && juce::roundToInt (reader.sampleRate) > 0 && reader.lengthInSamples >= 0;
+    }
+
+    double derivedMonoPeakWith (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
+                                StopLatch& stop)
+    {
+        if (reader.numChannels < 1 || reader.lengthInSamples < 1)
+            return 0.0;
+
+        const auto form = formFor (monoSource);
+        const int channelsRead = juce::jmin (2, (int) reader.numChannels);
+        const int blockFrames = streamingBlockFrames (reader.sampleRate, chunkSeconds, channelsRead);
+        juce::AudioBuffer<float> in, scratch;
+
+        try
+        {
+            in.setSize (channelsRead, blockFrames);
+            scratch.setSize (1, blockFrames);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return 0.0;
+        }
+
+        double peak = 0.0;
+        const auto length = reader.lengthInSamples;
+
+        for (juce::int64 start = 0; start < length;)
+        {
+            if (stop())
+                return 0.0;
+
+            const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
+
+            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n))
+                return 0.0;
+
+            peak = juce::jmax (peak, absolutePeak (formMonoBlock (in, channelsRead, form, scratch, n), n));
+            start += n;
+        }
+
+        return peak;
+    }
+
+    double levelGain (const LevelOptions& options, double peak)
+    {
+        return rewriting::levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor);
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juce::OutputStream>& stream,
+                                                             const juce::String& formatExtension,
+                                                             int sampleRate, int numChannels, int bitsPerSample,
+                                                             const juce::StringPairArray& metadata)
+{
+    if (stream == nullptr || sampleRate <= 0 || numChannels < 1)
+        return nullptr;
+
+    std::unique_ptr<juce::AudioFormat> format;
+
+    if (isAiffExtension (formatExtension))
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    // JUCE 7 leaves the stream with the caller when it refuses the settings.
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), (double) sampleRate,
+                                                                              (unsigned int) numChannels, bitsPerSample,
+                                                                              metadata, 0));
+    if (writer != nullptr)
+        stream.release();
+
+    return writer;
+}
+
+//==============================================================================
+CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
+                                    const StopCheck& shouldStop)
+{
+    CopyOutcome outcome;
+    StopLatch stop (shouldStop);
+
+    destination.getParentDirectory().createDirectory();
+
+    if (destination.existsAsFile())
+    {
+        outcome.alreadyExisted = true;
+        return outcome;
+    }
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return outcome;
+
+    SafeOutputFile out (destination);
+    auto stream = out.createStream();
+
+    if (stream == nullptr)
+        return outcome;
+
+    constexpr int pieceBytes = 1 << 20;
+    std::vector<char> piece;
+
+    try
+    {
+        piece.resize ((size_t) pieceBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return outcome;
+    }
+
+    const auto total = in.getTotalLength();
+    juce::int64 copied = 0;
+
+    while (copied < total)
+    {
+        if (stop())
+        {
+            outcome.stopped = true;
+            return outcome;
+        }
+
+        const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
+        const auto got = in.read (piece.data(), wanted);
+
+        if (got <= 0 || ! stream->write (piece.data(), (size_t) got))
+            return outcome;
+
+        copied += got;
+    }
+
+    stream.reset();
+
+    if (! in.getStatus().wasOk() || ! out.finish())
+        return outcome;
+
+    const auto placement = out.place (SafeOutputFile::Naming::exactName);
+
+    if (placement.status == SafeOutputFile::PlaceStatus::placed)
+        outcome.copied = true;
+    else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken && destination.existsAsFile())
+        outcome.alreadyExisted = true;
+
+    return outcome;
+}
+
+//==============================================================================
+juce::AudioBuffer<float> extractChannel (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    const int n = buffer.getNumSamples();
+    juce::AudioBuffer<float> out (1, n);
+
+    if (buffer.getNumChannels() < 1)
+    {
+        out.clear();
+        return out;
+    }
+
+    out.copyFrom (0, 0, buffer, juce::jlimit (0, buffer.getNumChannels() - 1, channel), 0, n);
+    return out;
+}
+
+juce::AudioBuffer<float> averageToMono (const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || n < 1)
+        return extractChannel (buffer, 0);
+
+    juce::AudioBuffer<float> out (1, n);
+    auto* dest = out.getWritePointer (0);
+    const auto* l = buffer.getReadPointer (0);
+    const auto* r = buffer.getReadPointer (1);
+
+    for (int i = 0; i < n; ++i)
+        dest[i] = (l[i] + r[i]) * 0.5f;
+
+    return out;
+}
+
+double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels)
+{
+    const int n = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 1 || n < 1)
+        return 0.0;
+
+    auto peak = absolutePeak (buffer.getReadPointer (0), n);
+
+    if (twoChannels && buffer.getNumChannels() > 1)
+        peak = juce::jmax (peak, absolutePeak (buffer.getReadPointer (1), n));
+
+    return peak;
+}
+
+//==============================================================================
+WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
+                              const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
+                              const juce::StringPairArray& metadata, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    const int numChannels = buffer.getNumChannels();
+
+    if (numChannels < 1)
+        return { WriteStatus::writeFailed, {} };
+
+    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata);
+
+    if (! out.isOpen())
+        return { WriteStatus::writeFailed, {} };
+
+    // Written in pieces only so that a stop request is seen between them.
+    constexpr int piece = 1 << 16;
+    const int total = buffer.getNumSamples();
+
+    for (int start = 0; start < total; start += piece)
+    {
+        if (stop())
+            return { WriteStatus::stopped, {} };
+
+        std::vector<const float*> channels;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels.push_back (buffer.getReadPointer (c, start));
+
+        if (! out.write (channels.data(), numChannels, juce::jmin (piece, total - start)))
+            return { WriteStatus::writeFailed, {} };
+    }
+
+    return out.complete();
+}
+
+//==============================================================================
+WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                                  const juce::File& destination, bool toMono, const LevelOptions& options,
+                                  bool twoChannelPeak, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+
+    if (! readerUsable (reader))
+        return { WriteStatus::readFailed, {} };
+
+    const auto bits = effectiveBitDepth ((int) reader.bitsPerSample, options.targetBitDepth);
+    double peak = 0.0;
+
+    if (options.normaliseOn)
+    {
+        peak = measurePeak (reader, twoChannelPeak ? 2 : 1, stop.asCheck());
+
+        if (stop.hasFired())
+            return { WriteStatus::stopped, {} };
+    }
+
+    return streamToFile (reader, formatExtension, destination, toMono ? StreamForm::left : StreamForm::allChannels,
+                         levelGain (options, peak), bits, options.chunkSeconds, stop);
+}
+
+WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                              const juce::File& destination, bool toMono, const LevelOptions& options,
+                              bool twoChannelPeak, const StopCheck& shouldStop)
+{
+    auto reader = openAudioReader (formats, source);
+
+    if (reader == nullptr)
+        return { WriteStatus::readFailed, {} };
+
+    return rewriteStreamedFrom (*reader, source.getFileExtension().toLowerCase(), destination, toMono, options,
+                                twoChannelPeak, shouldStop);
+}
+
+WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                                    const juce::File& destination, MonoSource monoSource,
+                                    const LevelOptions& options, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    auto reader = openAudioReader (formats, source);
+
+    if (reader == nullptr || ! readerUsable (*reader))
+        return { WriteStatus::readFailed, {} };
+
+    const auto bits = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
+    double peak = 0.0;
+
+    if (options.normaliseOn)
+    {
+        peak = derivedMonoPeakWith (*reader, monoSource, options.chunkSeconds, stop);
+
+        if (stop.hasFired())
+            return { WriteStatus::stopped, {} };
+    }
+
+    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, formFor (monoSource),
+                         levelGain (options, peak), bits, options.chunkSeconds, stop);
+}
+
+double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
+                        const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    return derivedMonoPeakWith (reader, monoSource, chunkSeconds, stop);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Small pieces shared by the rewriting operations (not part of their interface).
+
+#include "../model/StopCheck.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace rewriting
+{
+    // At or below this peak normalisation leaves the level alone.
+    inline constexpr double peakFloor = 1e-12;
+
+    // Streamed operations skip a gain this close to 1.
+    inline constexpr double gainTolerance = 1e-12;
+
+    // 10^(targetDb / 20) / peak, or 1 for a peak at or below the floor.
+    inline double normalisationGain (double peak, double targetDb) noexcept
+    {
+        return peak > peakFloor ? std::pow (10.0, targetDb / 20.0) / peak : 1.0;
+    }
+
+    // The gain of one written file: the clip factor (never below 0), times the
+    // normalisation gain of the given peak when normalisation is on.
+    inline double levelGain (bool normaliseOn, double normaliseTargetDb, double peak, double clipFactor) noexcept
+    {
+        auto gain = clipFactor > 0.0 ? clipFactor : 0.0;
+
+        if (normaliseOn)
+            gain *= normalisationGain (peak, normaliseTargetDb);
+
+        return gain;
+    }
+
+    // Remembers the first "stop" a check gives, so one request is seen the same way
+    // by every step of an operation, however often the check is asked.
+    class StopLatch
+    {
+    public:
+        explicit StopLatch (const StopCheck& check) : shouldStop (check) {}
+
+        bool operator()()
+        {
+            if (! fired && stopRequested (shouldStop))
+                fired = true;
+
+            return fired;
+        }
+
+        bool hasFired() const noexcept { return fired; }
+
+        // A check that asks this latch; valid while the latch lives.
+        StopCheck asCheck() { return [this] { return (*this)(); }; }
+
+    private:
+        const StopCheck& shouldStop;
+        bool fired = false;
+    };
+
+    // Multiplies numFrames samples from each channel pointer by gain, in double.
+    inline void applyGain (float* const* channels, int numChannels, int numFrames, double gain) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numFrames; ++i)
+                channels[c][i] = (float) ((double) channels[c][i] * gain);
+    }
+
+    // Largest absolute value of n samples.
+    inline double absolutePeak (const float* samples, int n) noexcept
+    {
+        if (n <= 0)
+            return 0.0;
+
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, n);
+        return (double) juce::jmax (range.getEnd(), -range.getStart());
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// An output file under construction. Bytes go to a hidden temporary file in the
+// destination's folder (".name.ext.cfdtmp-XXXXXXXX"); only a finished, flushed and
+// checked file is renamed to an output name, and the rename never replaces an
+// existing file. Whatever has not been placed when the object goes away is deleted,
+// so a failed, refused or stopped write leaves nothing behind.
+//
+// Use: createStream() once and hand the stream to its user (a format writer may own
+// it); destroy that user; finish(); then place(). The stream must not outlive this
+// object.
+class SafeOutputFile
+{
+public:
+    // Creates the destination's folder when missing and the temporary file beside
+    // the destination. isOpen() tells whether that worked.
+    explicit SafeOutputFile (const juce::File& destination, size_t bufferSize = 32768);
+    ~SafeOutputFile();
+
+    SafeOutputFile (const SafeOutputFile&) = delete;
+    SafeOutputFile& operator= (const SafeOutputFile&) = delete;
+
+    bool isOpen() const noexcept { return file != nullptr; }
+
+    const juce::File& temporaryFile() const noexcept { return temporary; }
+
+    // A stream onto the temporary file. Every failed write or seek through it is
+    // remembered and makes finish() fail. Null when the file is not open or a
+    // stream was already handed out.
+    std::unique_ptr<juce::OutputStream> createStream();
+
+    // Flushes the file to disk, closes it and checks that every byte written is
+    // there. Call once the stream's user is gone. False after any failure.
+    bool finish();
+
+    enum class Naming
+    {
+        exactName,      // the destination itself, or nothing
+        nextFreeName    // the destination, else the first free "name_N.ext", N = 2 ... 99999
+    };
+
+    enum class PlaceStatus
+    {
+        placed,
+        destinationTaken,   // exactName only: something is already at the destination
+        failed
+    };
+
+    struct Placement
+    {
+        PlaceStatus status = PlaceStatus::failed;
+        juce::File file;    // where the output now is (placed only)
+    };
+
+    // Renames the finished temporary file to an output name without replacing
+    // anything. Anything but placed leaves the temporary file to the destructor.
+    Placement place (Naming naming);
+
+    // Deletes the temporary file now (also done by the destructor).
+    void discard();
+
+private:
+    class CheckedStream;
+
+    juce::File destination, temporary;
+    std::unique_ptr<juce::FileOutputStream> file;
+    bool streamGiven = false;
+    bool streamFailed = false;
+    bool finished = false;
+    bool placed = false;
+    juce::int64 furthestByte = 0;
+};
+
+// How a rename that must not replace anything ended.
+enum class NoReplaceRename
+{
+    renamed,
+    destinationExists,
+    failed
+};
+
+// Renames source to destination unless something is at the destination: Linux
+// renameat2 with RENAME_NOREPLACE; where the file system refuses that flag, a hard
+// link followed by unlinking the source; where links are refused too, an existence
+// check followed by a plain rename (not atomic, the last resort).
+NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::File& destination);
+
+// The hidden temporary name used beside a destination; names that would grow past
+// the file system's limit are shortened. Exposed for tests that look for leftovers.
+bool isOutputTemporaryName (const juce::String& fileName);

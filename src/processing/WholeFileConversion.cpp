@@ -1,0 +1,355 @@
+// The operations that hold whole files in memory: reading, resampling, the
+// conversions with a sample-rate change and the join of an L/R pair.
+
+#include "AudioRewriting.h"
+
+#include "RewriteSupport.h"
+#include "../analysis/LevelChecks.h"
+#include "../model/RunSettings.h"
+#include "../preflight/FolderDiscovery.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <new>
+#include <vector>
+
+using namespace rewriting;
+
+namespace
+{
+    constexpr juce::int64 longestWholeFile = std::numeric_limits<int>::max();
+    constexpr int guardSamples = 8;
+    constexpr int framesPerPiece = 1 << 16;   // reads and resampling steps between stop checks
+
+    // Whole-file work is refused when its buffers would take more than three quarters
+    // of the physical memory: beyond that the machine would swap or the allocation
+    // would be killed rather than fail.
+    bool fitsInMemory (double bytes)
+    {
+        const auto megabytes = juce::SystemStats::getMemorySizeInMegabytes();
+
+        if (megabytes <= 0)
+            return true;   // unknown: a failed allocation still ends the file cleanly
+
+        return bytes <= (double) megabytes * 1048576.0 * 0.75;
+    }
+
+    // Bytes the whole-file work on a source of these facts needs at once.
+    using MemoryEstimate = std::function<double (int numChannels, juce::int64 frames, double sampleRate)>;
+
+    double sourceAndOneCopy (int numChannels, juce::int64 frames, double)
+    {
+        return 2.0 * numChannels * (double) frames * sizeof (float);
+    }
+
+    enum class ReadResult
+    {
+        ok,
+        failed,
+        stopped
+    };
+
+    ReadResult readWhole (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
+                          const MemoryEstimate& bytesNeeded, StopLatch& stop)
+    {
+        auto reader = openAudioReader (formats, source);
+
+        if (reader == nullptr)
+            return ReadResult::failed;
+
+        const auto length = reader->lengthInSamples;
+        const int channels = (int) reader->numChannels;
+
+        if (length < 1 || length > longestWholeFile || channels < 1)
+            return ReadResult::failed;
+
+        if (! fitsInMemory (bytesNeeded (channels, length, reader->sampleRate)))
+            return ReadResult::failed;
+
+        const int frames = (int) length;
+
+        try
+        {
+            out.buffer.setSize (channels, frames);
+            out.buffer.clear();
+
+            std::vector<float*> destinations ((size_t) channels);
+
+            for (int start = 0; start < frames; start += framesPerPiece)
+            {
+                if (stop())
+                    return ReadResult::stopped;
+
+                for (int c = 0; c < channels; ++c)
+                    destinations[(size_t) c] = out.buffer.getWritePointer (c, start);
+
+                if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start)))
+                    return ReadResult::failed;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            out.buffer = juce::AudioBuffer<float>();
+            return ReadResult::failed;
+        }
+
+        out.sampleRate = juce::roundToInt (reader->sampleRate);
+        out.bitsPerSample = (int) reader->bitsPerSample;
+        out.numChannels = channels;
+        out.metadata = reader->metadataValues;
+        return ReadResult::ok;
+    }
+
+    // resampleBuffer with a latch the caller shares; a buffer without channels on
+    // a stop or a failed allocation.
+    juce::AudioBuffer<float> resampleWith (const juce::AudioBuffer<float>& buffer, double sourceRate,
+                                           double targetRate, StopLatch& stop)
+    {
+        const int channels = buffer.getNumChannels();
+        const int inLength = buffer.getNumSamples();
+
+        try
+        {
+            if (sourceRate == targetRate || sourceRate <= 0.0 || targetRate <= 0.0 || inLength < 1 || channels < 1)
+                return juce::AudioBuffer<float> (buffer);
+
+            const auto wanted = std::round (targetRate / sourceRate * (double) inLength);
+
+            if (wanted > (double) longestWholeFile)
+                return {};
+
+            const int outLength = juce::jmax (1, (int) wanted);
+            const double speed = sourceRate / targetRate;
+            const int available = inLength + guardSamples;
+
+            juce::AudioBuffer<float> out (channels, outLength);
+            std::vector<float> padded ((size_t) available);
+
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto* in = buffer.getReadPointer (c);
+                std::copy (in, in + inLength, padded.begin());
+                std::fill (padded.begin() + inLength, padded.end(), in[inLength - 1]);
+
+                juce::LagrangeInterpolator interpolator;
+                interpolator.reset();
+
+                int produced = 0, consumed = 0;
+
+                while (produced < outLength)
+                {
+                    if (stop())
+                        return {};
+
+                    const int n = juce::jmin (framesPerPiece, outLength - produced);
+
+                    // The output length keeps the reads within the input and its guard
+                    // samples; the bound only makes sure nothing beyond the padded copy
+                    // is ever read.
+                    if (consumed >= available)
+                    {
+                        out.clear (c, produced, outLength - produced);
+                        break;
+                    }
+
+                    consumed += interpolator.process (speed, padded.data() + consumed, out.getWritePointer (c, produced),
+                                                      n, available - consumed, 0);
+                    produced += n;
+                }
+            }
+
+            return out;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return {};
+        }
+    }
+
+    void scale (juce::AudioBuffer<float>& buffer, double gain)
+    {
+        if (gain != 1.0)
+            applyGain (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), gain);
+    }
+
+    WriteOutcome readOutcome (ReadResult result)
+    {
+        return { result == ReadResult::stopped ? WriteStatus::stopped : WriteStatus::readFailed, {} };
+    }
+}
+
+//==============================================================================
+bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
+                    const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    return readWhole (formats, source, out, sourceAndOneCopy, stop) == ReadResult::ok;
+}
+
+juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
+                                         const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    return resampleWith (buffer, sourceRate, targetRate, stop);
+}
+
+//==============================================================================
+WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
+                               const juce::File& destination, WholeFileKind kind, int targetSampleRate,
+                               const LevelOptions& options, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    const bool keepsAllChannels = kind == WholeFileKind::stereo;
+
+    // The source, the formed mono copy, one padded channel and the resampled result.
+    const MemoryEstimate estimate = [&] (int channels, juce::int64 frames, double rate)
+    {
+        const auto n = (double) frames;
+        const auto ratio = targetSampleRate > 0 && rate > 0.0 ? targetSampleRate / rate : 1.0;
+        const auto outChannels = keepsAllChannels ? channels : 1;
+        const auto formed = keepsAllChannels || (kind == WholeFileKind::mono && channels == 1) ? 0.0 : n;
+
+        return (channels * n + formed + n + guardSamples + outChannels * (n * ratio + 1.0)) * sizeof (float);
+    };
+
+    WholeFile whole;
+    const auto read = readWhole (formats, source, whole, estimate, stop);
+
+    if (read != ReadResult::ok)
+        return readOutcome (read);
+
+    const int outputRate = targetSampleRate > 0 ? targetSampleRate : whole.sampleRate;
+    double peakBeforeResampling = 0.0;
+    juce::AudioBuffer<float> formed;
+
+    try
+    {
+        switch (kind)
+        {
+            case WholeFileKind::mono:
+                formed = whole.numChannels == 1 ? std::move (whole.buffer) : extractChannel (whole.buffer, 0);
+                break;
+
+            case WholeFileKind::keepLeft:   formed = extractChannel (whole.buffer, 0); break;
+            case WholeFileKind::keepRight:  formed = extractChannel (whole.buffer, 1); break;
+
+            case WholeFileKind::dualMono:
+                peakBeforeResampling = bufferPeak (whole.buffer, true);
+                formed = extractChannel (whole.buffer, 0);
+                break;
+
+            case WholeFileKind::pannedMono: formed = averageToMono (whole.buffer); break;
+            case WholeFileKind::stereo:     formed = std::move (whole.buffer); break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return { WriteStatus::readFailed, {} };
+    }
+
+    whole.buffer = juce::AudioBuffer<float>();
+
+    auto output = outputRate == whole.sampleRate ? std::move (formed)
+                                                 : resampleWith (formed, whole.sampleRate, outputRate, stop);
+    formed = juce::AudioBuffer<float>();
+
+    if (stop.hasFired())
+        return { WriteStatus::stopped, {} };
+
+    if (output.getNumChannels() < 1)
+        return { WriteStatus::readFailed, {} };
+
+    const auto peak = kind == WholeFileKind::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
+    scale (output, levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor));
+
+    return writeBufferFile (destination, source.getFileExtension().toLowerCase(), output, outputRate,
+                            effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth), whole.metadata,
+                            stop.asCheck());
+}
+
+//==============================================================================
+WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
+                               int targetSampleRate, int targetBitDepth, bool normaliseOn,
+                               double normaliseTargetDb, bool detectClipped, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+
+    // Both sides, the stereo buffer, one padded channel and the resampled stereo
+    // result, sized by the left file.
+    const MemoryEstimate estimate = [&] (int, juce::int64 frames, double rate)
+    {
+        const auto n = (double) frames;
+        const auto ratio = targetSampleRate > 0 && rate > 0.0 ? targetSampleRate / rate : 1.0;
+        return (2.0 * n + 2.0 * n + n + guardSamples + 2.0 * (n * ratio + 1.0)) * sizeof (float);
+    };
+
+    WholeFile left, right;
+    auto read = readWhole (formats, pair.left, left, estimate, stop);
+
+    if (read == ReadResult::ok)
+        read = readWhole (formats, pair.right, right, sourceAndOneCopy, stop);
+
+    if (read != ReadResult::ok)
+        return readOutcome (read);
+
+    if (left.numChannels != 1 || right.numChannels != 1 || left.sampleRate <= 0 || left.sampleRate != right.sampleRate)
+        return { WriteStatus::readFailed, {} };
+
+    const auto length = juce::jmin (pair.maxLength, longestWholeFile);
+
+    if (length < 1)
+        return { WriteStatus::readFailed, {} };
+
+    const int frames = (int) length;
+    juce::AudioBuffer<float> stereo;
+
+    try
+    {
+        stereo.setSize (2, frames);
+        stereo.clear();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return { WriteStatus::readFailed, {} };
+    }
+
+    stereo.copyFrom (0, 0, left.buffer, 0, 0, juce::jmin (frames, left.buffer.getNumSamples()));
+    stereo.copyFrom (1, 0, right.buffer, 0, 0, juce::jmin (frames, right.buffer.getNumSamples()));
+    left.buffer = juce::AudioBuffer<float>();
+    right.buffer = juce::AudioBuffer<float>();
+
+    const bool clipped = detectClipped && bufferPeak (stereo, true) > clipLevelGain();
+    int outputRate = left.sampleRate;
+
+    if (targetSampleRate > 0)
+    {
+        if (targetSampleRate != left.sampleRate)
+        {
+            stereo = resampleWith (stereo, left.sampleRate, targetSampleRate, stop);
+
+            if (stop.hasFired())
+                return { WriteStatus::stopped, {} };
+
+            if (stereo.getNumChannels() < 1)
+                return { WriteStatus::readFailed, {} };
+        }
+
+        outputRate = targetSampleRate;
+    }
+
+    scale (stereo, levelGain (normaliseOn, normaliseTargetDb, bufferPeak (stereo, true),
+                              clipped ? clipSafetyGain : 1.0));
+
+    int bits = 24;
+
+    if (targetBitDepth == 16 || targetBitDepth == 24 || targetBitDepth == 32)
+        bits = targetBitDepth;
+    else if (left.bitsPerSample > 0)
+        bits = left.bitsPerSample;
+    else if (right.bitsPerSample > 0)
+        bits = right.bitsPerSample;
+
+    return writeBufferFile (destination, pair.left.getFileExtension().toLowerCase(), stereo, outputRate, bits,
+                            left.metadata, stop.asCheck());
+}
