@@ -146,3 +146,44 @@ TEST (CliPreflight, HelpAndVersion)
     EXPECT_TRUE (help.out.contains ("--strip-silent-side"));
     EXPECT_TRUE (help.out.contains ("--normalise"));
 }
+
+TEST (CliProcess, PrintsReportThenLogAndReportsCompletion)
+{
+    TempFolder temp;
+    const auto tone = sine (22050, 440.0, 0.5);
+    writeAudio (temp.file ("dual.wav"), { tone, tone });
+    writeAudio (temp.file ("mono.wav"), { tone });
+
+    const auto r = runCli ({ "process", temp.path().getFullPathName() });
+
+    EXPECT_EQ (r.exitCode, 0);
+    EXPECT_TRUE (r.out.startsWith (enginePreflightText (RunSettings {}, temp.path())));
+    EXPECT_TRUE (r.out.contains ("\nProcessed: 001 dual.wav -> Dual mono -> Converted to mono\n"));
+    EXPECT_TRUE (r.out.endsWith ("Orvane Chanfold | Process complete.\n"));
+    EXPECT_TRUE (r.err.startsWith ("2 output files completed successfully from 2 source files.\n"));
+
+    // The log file holds the same lines the terminal got.
+    const auto logs = temp.path().getChildFile ("cfd").findChildFiles (juce::File::findFiles, false, "cfd log *.txt");
+    ASSERT_EQ (logs.size(), 1);
+    EXPECT_TRUE (r.out.endsWith (logs[0].loadFileAsString()));
+}
+
+TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
+{
+    TempFolder temp;
+    writeAudio (temp.file ("a.aif"), { sine (4410, 440.0, 0.5) });
+
+    // AIFF cannot be written as 32-bit float: that file fails, the run goes on.
+    const auto failed = runCli ({ "process", "--bit-depth", "32", temp.path().getFullPathName() });
+    EXPECT_EQ (failed.exitCode, 1);
+    EXPECT_TRUE (failed.out.contains ("Decision: Mono -> Rewrite FAILED"));
+    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n"));
+
+    TempFolder blocked;
+    writeAudio (blocked.file ("a.wav"), { sine (4410, 440.0, 0.5) });
+    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (blocked.file ("cfd"), false));
+
+    const auto noFolder = runCli ({ "process", blocked.path().getFullPathName() });
+    EXPECT_EQ (noFolder.exitCode, 3);
+    EXPECT_EQ (noFolder.err, "Could not create the output folder.\n");
+}

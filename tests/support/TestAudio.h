@@ -51,3 +51,16 @@ namespace testaudio
     // A format manager with the formats the workers register.
     juce::AudioFormatManager& formats();
 }
+
+// Readable failure messages for JUCE strings and string lists.
+namespace juce
+{
+    inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+    inline void PrintTo (const StringArray& a, std::ostream* os)
+    {
+        *os << "{ ";
+        for (const auto& s : a)
+            *os << '"' << s.toStdString() << "\" ";
+        *os << "}";
+    }
+}
