@@ -163,7 +163,6 @@ void RunLog::writeLine (const juce::String& text)
     if (stream != nullptr)
     {
         stream->writeText (text + "\n", false, false, nullptr);
-        stream->flush();
     }
 
     if (echo)

@@ -88,8 +88,11 @@ private:
     int fileNumber = 0;
 };
 
-// Size of the log stream's write buffer.
-inline constexpr size_t runLogBufferBytes = 32768;
+// The log stream keeps no buffer of its own: each line reaches the file with a
+// single write, so the file is complete after every line without forcing it to
+// disk line by line (a sync per line costs milliseconds per file on a big batch).
+// The file is synced once, when the log is closed.
+inline constexpr size_t runLogBufferBytes = 0;
 
 // "cfd log 2025-03-07 14.05.09.txt" for a run started at that local time.
 juce::String runLogFileName (juce::Time startedAt);
