@@ -1,0 +1,17 @@
+// Runs the UI tests inside one JUCE GUI initialisation. Under xvfb-run there is
+// no window manager; without an application instance JUCE would leave X errors
+// to Xlib's default handler, which exits the process.
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    return RUN_ALL_TESTS();
+}
