@@ -136,15 +136,28 @@ TEST (GlassPanel, DrawsInsideItsRoundedShapeWithALighterRim)
     EXPECT_GT (image.getPixelAt (120, 30).getBrightness(), image.getPixelAt (120, 130).getBrightness());
 }
 
-TEST (GlassPanel, TinyPanelsDrawWithoutTrouble)
+TEST (GlassPanel, TinyPanelsStayInsideTheirBounds)
 {
-    auto image = blank (20, 20);
-    juce::Graphics g (image);
+    const auto inkOutside = [] (const juce::Image& image, juce::Rectangle<int> allowed)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! allowed.contains (x, y) && image.getPixelAt (x, y).getAlpha() != 0)
+                    ++count;
+        return count;
+    };
 
     for (auto size : { 0.0f, 1.0f, 2.5f })
-        drawPanel (g, { 5.0f, 5.0f, size, size }, PanelStyle());
+    {
+        auto image = blank (20, 20);
+        {
+            juce::Graphics g (image);
+            drawPanel (g, { 5.0f, 5.0f, size, size }, PanelStyle());
+        }
 
-    SUCCEED();
+        EXPECT_EQ (inkOutside (image, { 5, 5, 3, 3 }), 0) << size;
+    }
 }
 
 struct LookAndFeelTest : ::testing::Test
