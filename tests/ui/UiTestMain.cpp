@@ -6,9 +6,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // JUCE's Linux message queue is a socket pair whose read end is closed before
+    // its write end at shutdown; a message posted in between (its write result is
+    // ignored) would otherwise end the process with SIGPIPE.
+    std::signal (SIGPIPE, SIG_IGN);
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
