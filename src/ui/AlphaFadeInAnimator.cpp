@@ -1,0 +1,34 @@
+#include "AlphaFadeInAnimator.h"
+
+AlphaFadeInAnimator::~AlphaFadeInAnimator()
+{
+    stopTimer();
+}
+
+void AlphaFadeInAnimator::start (juce::Component& component, int durationMilliseconds)
+{
+    target = &component;
+    durationMs = durationMilliseconds;
+    startMs = now();
+    active = true;
+
+    component.setEnabled (true);
+    component.setVisible (true);
+    component.setAlpha (0.0f);
+    startTimer (16);
+}
+
+void AlphaFadeInAnimator::timerCallback()
+{
+    if (target == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto p = elapsedFraction (now(), startMs, (float) juce::jmax (1, durationMs));
+    target->setAlpha (smoothstep (p));
+
+    if (p >= 1.0f)
+        stopTimer();
+}

@@ -1,0 +1,193 @@
+#include "TerminalText.h"
+
+#include "Palette.h"
+#include "RichTerminal.h"
+
+#include <string>
+
+namespace
+{
+    const char* const wrapLabels[] = {
+        "Path: ", "Output (Mono): ", "Output (Stereo): ", "Output settings: ", "cfd path: ", "Log file: ",
+    };
+
+    const char* const accentLines[] = {
+        "Deets", "Orvane Chanfold | Process complete.", "Orvane Chanfold run log", "Target folder path:", "Preflight summary:",
+    };
+
+    std::u32string toCodePoints (const juce::String& s)
+    {
+        std::u32string result;
+        result.reserve ((size_t) s.length());
+
+        for (auto p = s.getCharPointer(); ! p.isEmpty();)
+            result.push_back ((char32_t) p.getAndAdvance());
+
+        return result;
+    }
+
+    juce::String fromCodePoints (const std::u32string& s, size_t start, size_t end)
+    {
+        juce::String result;
+        result.preallocateBytes (end - start);
+
+        for (auto i = start; i < end; ++i)
+            result += juce::String::charToString ((juce::juce_wchar) s[i]);
+
+        return result;
+    }
+
+    bool isSpace (char32_t c)
+    {
+        return juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c);
+    }
+
+    bool isDigit (juce::juce_wchar c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    // The runs [0, b1), [b1, b2), ... of a line, in the given colours.
+    TerminalLine runsAt (const juce::String& line, std::initializer_list<std::pair<int, juce::Colour>> starts)
+    {
+        TerminalLine runs;
+        const auto boundaries = std::vector<std::pair<int, juce::Colour>> (starts);
+
+        for (size_t i = 0; i < boundaries.size(); ++i)
+        {
+            const auto from = boundaries[i].first;
+            const auto to = i + 1 < boundaries.size() ? boundaries[i + 1].first : line.length();
+            runs.push_back ({ line.substring (from, to), boundaries[i].second });
+        }
+
+        return runs;
+    }
+}
+
+juce::StringArray wrapTerminalLine (const juce::String& line)
+{
+    if (line.length() <= terminalLineWidth)
+        return { line };
+
+    juce::String label;
+
+    for (auto* candidate : wrapLabels)
+    {
+        if (line.startsWith (candidate))
+        {
+            label = candidate;
+            break;
+        }
+    }
+
+    const auto n = label.length();
+    const auto width = (size_t) juce::jmax (1, terminalLineWidth - n);
+    const auto body = toCodePoints (line.substring (n));
+    const auto indent = juce::String::repeatedString (" ", n);
+    const auto length = body.size();
+
+    juce::StringArray result;
+    size_t pos = 0;
+    bool first = true;
+
+    while (pos < length)
+    {
+        const auto end = juce::jmin (pos + width, length);
+        auto cut = end;
+
+        if (end < length)
+        {
+            cut = end;
+
+            while (cut > pos && ! isSpace (body[cut - 1]))
+                --cut;
+
+            if (cut == pos)
+                cut = end; // no white space: break inside the word
+        }
+
+        const auto chunk = fromCodePoints (body, pos, cut).trim();
+
+        if (label.isEmpty())
+            result.add (chunk);
+        else
+            result.add ((first ? label : indent) + chunk);
+
+        while (cut < length && isSpace (body[cut]))
+            ++cut;
+
+        pos = cut;
+        first = false;
+    }
+
+    return result;
+}
+
+TerminalLine styleTerminalLine (const juce::String& line)
+{
+    const auto grey = textGrey;
+    const auto accent = accentPink;
+    const auto length = line.length();
+
+    for (auto* exact : accentLines)
+        if (line == exact)
+            return { { line, accent } };
+
+    if (line.startsWith ("Processed: "))
+    {
+        int p = 11;
+
+        if (length >= p + 4 && isDigit (line[p]) && isDigit (line[p + 1]) && isDigit (line[p + 2]) && line[p + 3] == ' ')
+            p += 4;
+
+        const auto a = line.indexOf (" -> ");
+
+        if (a > p)
+            return runsAt (line, { { 0, grey }, { p, accent }, { a, grey } });
+    }
+
+    if (line.startsWith ("Path: ") || line.startsWith ("Output (Mono): ") || line.startsWith ("Output (Stereo): "))
+    {
+        const auto s = line.lastIndexOf ("/");
+
+        if (s > 0 && s < length - 1)
+            return runsAt (line, { { 0, grey }, { s + 1, accent } });
+    }
+
+    if (length >= 4 && isDigit (line[0]) && isDigit (line[1]) && isDigit (line[2]) && line[3] == ' ')
+    {
+        const auto b = line.indexOf (" (");
+
+        if (b <= 4)
+            return runsAt (line, { { 0, grey }, { 4, accent } });
+
+        return runsAt (line, { { 0, grey }, { 4, accent }, { b, grey } });
+    }
+
+    if (line.startsWith ("Found ") && line.endsWith (":"))
+    {
+        const auto b = line.indexOf (" audio files in ");
+
+        if (b > 0)
+            return runsAt (line, { { 0, grey }, { b + 16, accent }, { length - 1, grey } });
+    }
+
+    return { { line, grey } };
+}
+
+void appendTerminalText (RichTerminal& terminal, const juce::String& text)
+{
+    for (const auto& displayLine : wrapTerminalLine (text))
+        terminal.appendLine (styleTerminalLine (displayLine));
+}
+
+void setTerminalText (RichTerminal& terminal, const juce::String& text)
+{
+    terminal.clear();
+
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (const auto& line : lines)
+        appendTerminalText (terminal, line);
+}

@@ -1,0 +1,89 @@
+#include "ConfirmContent.h"
+
+#include "EmbeddedFonts.h"
+#include "Palette.h"
+
+#include <cmath>
+
+namespace OrvDialog
+{
+    namespace
+    {
+        const juce::Colour headerColour { 0xfff2f0e9 };
+
+        void styleLabel (juce::Label& label, const juce::String& text, const juce::Font& font,
+                         juce::Colour colour, juce::Justification justification)
+        {
+            label.setText (text, juce::dontSendNotification);
+            label.setFont (font);
+            label.setColour (juce::Label::textColourId, colour);
+            label.setJustificationType (justification);
+        }
+
+        // Runs a callback from a copy: the callback may close the dialog and so
+        // delete the member it is stored in.
+        void invokeCopy (const std::function<void()>& callback)
+        {
+            if (auto copy = callback)
+                copy();
+        }
+    }
+
+    ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& message,
+                                    const juce::String& confirmText, const juce::String& cancelText)
+        : confirmButton (confirmText.isEmpty() ? juce::String ("OK") : confirmText, mediumFont (16.0f)),
+          cancelButton (cancelText.isEmpty() ? juce::String ("CANCEL") : cancelText, mediumFont (16.0f))
+    {
+        styleLabel (headerLabel, headerText, boldFont (16.0f), headerColour, juce::Justification::centredLeft);
+        // The header's box is exactly as wide as its text.
+        headerLabel.setBorderSize (juce::BorderSize<int> (1, 0, 1, 0));
+        styleLabel (titleLabel, title, mediumFont (16.0f), headerColour, juce::Justification::centredLeft);
+        styleLabel (messageLabel, message, mediumFont (16.0f), opaqueWhite, juce::Justification::centred);
+
+        confirmButton.setButtonText (confirmText.isEmpty() ? juce::String ("OK") : confirmText.toUpperCase());
+        cancelButton.setButtonText (cancelText.isEmpty() ? juce::String ("CANCEL") : cancelText.toUpperCase());
+
+        confirmButton.onClick = [this] { invokeCopy (onConfirm); };
+        cancelButton.onClick = [this] { invokeCopy (onCancel); };
+
+        addAndMakeVisible (headerLabel);
+        addAndMakeVisible (titleLabel);
+        addAndMakeVisible (messageLabel);
+        addAndMakeVisible (confirmButton);
+        addChildComponent (cancelButton);
+        cancelButton.setVisible (cancelText.isNotEmpty());
+
+        setSize (contentWidth, contentHeight);
+    }
+
+    void ConfirmContent::resized()
+    {
+        const int w = getWidth(), h = getHeight();
+        const int c = juce::jmax (0, w - 24);
+        const int top = juce::jmin (h, 40);
+        const int rowH = juce::jmax (0, top - 12);
+
+        const int headerWidth = (int) std::ceil (boldFont (16.0f).getStringWidthFloat (headerText));
+        const int hw = juce::jmin (c, headerWidth);
+        headerLabel.setBounds (12, 6, hw, rowH);
+        titleLabel.setBounds (12 + hw, 6, c - hw, rowH);
+
+        int mh = (h - top < 80) ? h - top - 12 : 68;
+        if (mh < 1)
+            mh = 0;
+        messageLabel.setBounds (14, top + 6, juce::jmax (0, w - 28), mh);
+
+        const int y = h - 44;
+
+        if (cancelButton.isVisible())
+        {
+            const int x = (w - 276) / 2;
+            confirmButton.setBounds (x, y, 128, 32);
+            cancelButton.setBounds (x + 148, y, 128, 32);
+        }
+        else
+        {
+            confirmButton.setBounds ((w - 128) / 2, y, 128, 32);
+        }
+    }
+}

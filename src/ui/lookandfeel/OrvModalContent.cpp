@@ -1,0 +1,24 @@
+#include "OrvModalContent.h"
+
+#include "GlassPanel.h"
+
+namespace OrvDialog
+{
+    OrvModalContent::OrvModalContent()
+    {
+        setOpaque (false);
+    }
+
+    OrvModalContent::~OrvModalContent() = default;
+
+    void OrvModalContent::paint (juce::Graphics& g)
+    {
+        PanelStyle style;
+        style.cornerRadius = 12.0f;
+        drawPanel (g, getLocalBounds().toFloat(), style);
+    }
+
+    void OrvModalContent::outsideClicked()
+    {
+    }
+}

@@ -1,0 +1,273 @@
+#include "UiTestSupport.h"
+
+#include "AdvancedOverlayComponent.h"
+#include "OrvFineSlider.h"
+#include "OrvLookAndFeel.h"
+#include "Palette.h"
+#include "model/RunSettings.h"
+
+using uitest::coloursNear;
+using State = AdvancedOverlayComponent::ValueLabelState;
+
+namespace
+{
+    // The four label/slider rows as the main component builds them.
+    struct OverlayTest : ::testing::Test
+    {
+        OverlayTest()
+        {
+            const SettingRange ranges[] = { SettingRanges::corrThreshold, SettingRanges::midSideTrigger,
+                                            SettingRanges::chunkSeconds, SettingRanges::pannedMonoMaxDiffDb };
+            const char* captions[] = { "Correlation threshold", "Mid/Side trigger", "Chunk seconds", "Pan bias" };
+            const char* names[] = { "advancedCorrSlider", "advancedSideMidSlider", "advancedChunkSlider", "advancedPannedMonoSlider" };
+
+            for (int i = 0; i < 4; ++i)
+            {
+                labels[i].setText (captions[i], juce::dontSendNotification);
+                sliders[i].setName (names[i]);
+                sliders[i].setSliderStyle (juce::Slider::LinearHorizontal);
+                sliders[i].setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+                sliders[i].setRange (ranges[i].minimum, ranges[i].maximum, ranges[i].step);
+                sliders[i].setValue (ranges[i].defaultValue, juce::dontSendNotification);
+                configureFineSlider (sliders[i]);
+            }
+
+            overlay = std::make_unique<AdvancedOverlayComponent> (&labels[0], &sliders[0], &labels[1], &sliders[1],
+                                                                  &labels[2], &sliders[2], &labels[3], &sliders[3],
+                                                                  [this] { ++closes; });
+            overlay->setClock (clock.function());
+            overlay->setLookAndFeel (&lookAndFeel);
+            overlay->setBounds (0, 0, 1128, 840);
+        }
+
+        ~OverlayTest() override
+        {
+            overlay->setLookAndFeel (nullptr);
+        }
+
+        void press (int row, juce::ModifierKeys mods = {}, int clicks = 1)
+        {
+            overlay->mouseDown (uitest::mouseEvent (sliders[row], { 40.0f, 18.0f }, mods, clicks));
+        }
+
+        void release (int row)
+        {
+            overlay->mouseUp (uitest::mouseEvent (sliders[row], { 40.0f, 18.0f }));
+        }
+
+        void tick (juce::uint32 ms)
+        {
+            clock.advance (ms);
+            overlay->timerCallback();
+        }
+
+        uitest::FakeClock clock;
+        OrvLookAndFeel lookAndFeel;
+        juce::Label labels[4];
+        OrvFineSlider sliders[4];
+        int closes = 0;
+        std::unique_ptr<AdvancedOverlayComponent> overlay;
+    };
+}
+
+TEST (OverlayReadouts, FormatEachRow)
+{
+    const struct { int row; double value; const char* text; } cases[] = {
+        { 0, 0.99, "99%" }, { 0, 0.5, "50%" }, { 0, 0.7349, "73%" },
+        { 1, -50.0, "-50dB" }, { 1, -49.95, "-50dB" }, { 1, -1.0, "-1dB" },
+        { 2, 3.0, "3.00s" }, { 2, 0.5, "0.50s" }, { 2, 0.01, "0.01s" },
+        { 3, 0.0, "OFF" }, { 3, 0.4, "OFF" }, { 3, 1.0, "1dB" }, { 3, 24.0, "24dB" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AdvancedOverlayComponent::readoutText (c.row, c.value), c.text) << c.row << " " << c.value;
+}
+
+TEST_F (OverlayTest, LayoutOfTheFullSizePanel)
+{
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (overlay->getPanelBounds(), juce::Rectangle<int> (276, 142, 576, 556));
+
+    const int rowTops[] = { 202, 238, 274, 310 };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (labels[k].getBounds(), juce::Rectangle<int> (308, rowTops[k] + 6, 204, 24));
+        EXPECT_EQ (sliders[k].getBounds(), juce::Rectangle<int> (512, rowTops[k], 308, 36));
+        EXPECT_EQ (overlay->getValueLabel (k).getBounds(),
+                   k == 0 ? juce::Rectangle<int> (470, 202, 58, 36) : juce::Rectangle<int> (446, rowTops[k], 82, 36));
+    }
+
+    for (int j = 0; j < AdvancedOverlayComponent::numToggleRows; ++j)
+    {
+        EXPECT_EQ (overlay->getToggle (j).getBounds(), juce::Rectangle<int> (312, 362 + 36 * j, 24, 24));
+        EXPECT_EQ (overlay->getToggleLabel (j).getBounds(), juce::Rectangle<int> (348, 362 + 36 * j, 472, 24));
+    }
+
+    EXPECT_EQ (overlay->getCloseButton().getBounds(), juce::Rectangle<int> (508, 650, 112, 32));
+    EXPECT_EQ (overlay->getVersionLabel().getBounds(), juce::Rectangle<int> (560, 650, 260, 32));
+}
+
+TEST_F (OverlayTest, ThePanelShrinksWithASmallWindow)
+{
+    overlay->setBounds (0, 0, 400, 300);
+    EXPECT_EQ (overlay->getPanelBounds(), juce::Rectangle<int> (24, 24, 352, 252));
+    EXPECT_EQ (overlay->getCloseButton().getY(), 24 + 252);
+}
+
+TEST_F (OverlayTest, ControlsTextsAndInitialStates)
+{
+    const struct { const char* text; bool on; } rows[] = {
+        { "Append _MONO", false }, { "Join L/R mono pairs", false }, { "Strip silent stereo side", false },
+        { "Detect duplicates and empty files", true }, { "Detect clipped files", true }, { "Scan and process subfolders", true },
+    };
+
+    for (int j = 0; j < 6; ++j)
+    {
+        EXPECT_EQ (overlay->getToggleLabel (j).getText(), rows[j].text);
+        EXPECT_EQ (overlay->getToggle (j).getToggleState(), rows[j].on) << rows[j].text;
+        EXPECT_EQ (overlay->getToggleLabel (j).getTarget(), &overlay->getToggle (j));
+        EXPECT_FALSE (overlay->getToggle (j).getWantsKeyboardFocus());
+    }
+
+    EXPECT_EQ (overlay->getVersionLabel().getText(), "Chanfold v1.0.5");
+    EXPECT_EQ (overlay->getCloseButton().getName(), "advancedCloseButton");
+    EXPECT_EQ (overlay->getCloseButton().getButtonText(), "CLOSE");
+
+    overlay->getCloseButton().onClick();
+    EXPECT_EQ (closes, 1);
+}
+
+TEST_F (OverlayTest, AltClickOrDoubleClickResetsAndShowsTheValue)
+{
+    sliders[0].setValue (0.6, juce::dontSendNotification);
+    press (0, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_DOUBLE_EQ (sliders[0].getValue(), 0.99);
+    EXPECT_EQ (overlay->getValueLabel (0).getText(), "99%");
+    EXPECT_TRUE (overlay->getValueLabel (0).isVisible());
+    EXPECT_FLOAT_EQ (overlay->getValueLabel (0).getAlpha(), 1.0f);
+    EXPECT_EQ (overlay->getValueState (0), State::shown);
+
+    sliders[3].setValue (7.0, juce::dontSendNotification);
+    press (3, {}, 2);
+    EXPECT_DOUBLE_EQ (sliders[3].getValue(), 0.0);
+    EXPECT_EQ (overlay->getValueLabel (3).getText(), "OFF");
+
+    // A plain press keeps the value and starts the read-out appearing.
+    sliders[2].setValue (0.5, juce::dontSendNotification);
+    press (2);
+    EXPECT_DOUBLE_EQ (sliders[2].getValue(), 0.5);
+    EXPECT_EQ (overlay->getValueLabel (2).getText(), "0.50s");
+    EXPECT_EQ (overlay->getValueState (2), State::appearing);
+    EXPECT_EQ (closes, 0); // presses on sliders are inside the panel
+}
+
+TEST_F (OverlayTest, AReadoutLastsFromThePressUntilTwoSecondsAfterRelease)
+{
+    press (1);
+    sliders[1].setValue (-20.0, juce::dontSendNotification);
+    overlay->mouseDrag (uitest::mouseEvent (sliders[1], { 80.0f, 18.0f }, {}, 1, true));
+    EXPECT_EQ (overlay->getValueLabel (1).getText(), "-20dB");
+
+    tick (150);
+    EXPECT_EQ (overlay->getValueState (1), State::shown);
+    tick (5000); // a long drag
+    EXPECT_EQ (overlay->getValueState (1), State::shown);
+    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
+
+    release (1);
+    tick (1499);
+    EXPECT_EQ (overlay->getValueState (1), State::holding);
+    tick (1);
+    EXPECT_EQ (overlay->getValueState (1), State::vanishing);
+    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
+
+    // Pressed again 1.9 s after release: back to appearing, never hidden.
+    tick (400);
+    press (1);
+    tick (16);
+    EXPECT_EQ (overlay->getValueState (1), State::appearing);
+    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
+
+    release (1);
+    tick (1500);
+    tick (499);
+    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
+    tick (1);
+    EXPECT_EQ (overlay->getValueState (1), State::hidden);
+    EXPECT_FALSE (overlay->getValueLabel (1).isVisible());
+    EXPECT_FLOAT_EQ (overlay->getValueLabel (1).getAlpha(), 0.0f);
+    EXPECT_FALSE (overlay->isTimerRunning());
+}
+
+TEST_F (OverlayTest, APressOnTheVeilClosesButNotOnThePanel)
+{
+    overlay->mouseDown (uitest::mouseEvent (*overlay, { 400.0f, 600.0f }));
+    EXPECT_EQ (closes, 0);
+    overlay->mouseDown (uitest::mouseEvent (*overlay, { 100.0f, 400.0f }));
+    EXPECT_EQ (closes, 1);
+    overlay->mouseDown (uitest::mouseEvent (*overlay, { 600.0f, 800.0f }));
+    EXPECT_EQ (closes, 2);
+}
+
+TEST_F (OverlayTest, DisablingDimsLabelsAndSlidersOnly)
+{
+    overlay->setControlsEnabled (false);
+
+    for (int j = 0; j < 6; ++j)
+    {
+        EXPECT_FALSE (overlay->getToggle (j).isEnabled());
+        EXPECT_FLOAT_EQ (overlay->getToggle (j).getAlpha(), 1.0f);
+        EXPECT_FALSE (overlay->getToggleLabel (j).isEnabled());
+        EXPECT_NEAR (overlay->getToggleLabel (j).getAlpha(), 0.45f, 0.003f);
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_FALSE (sliders[k].isEnabled());
+        EXPECT_NEAR (sliders[k].getAlpha(), 0.45f, 0.003f);
+        EXPECT_FLOAT_EQ (labels[k].getAlpha(), 1.0f);
+    }
+
+    overlay->setControlsEnabled (true);
+    EXPECT_TRUE (sliders[0].isEnabled());
+    EXPECT_FLOAT_EQ (overlay->getToggleLabel (0).getAlpha(), 1.0f);
+}
+
+TEST_F (OverlayTest, ClickingAToggleOrItsLabelReportsTheChange)
+{
+    int changes = 0;
+    overlay->onOptionChanged = [&] { ++changes; };
+
+    overlay->getToggle (0).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (overlay->getToggle (0).getToggleState());
+    EXPECT_EQ (changes, 1);
+
+    auto& label = overlay->getToggleLabel (4);
+    label.mouseUp (uitest::mouseEvent (label, { 20.0f, 12.0f }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (overlay->getToggle (4).getToggleState());
+    EXPECT_EQ (changes, 2);
+}
+
+TEST_F (OverlayTest, PaintsTheVeilThePanelAndItsTitle)
+{
+    overlay->setVisible (true);
+    const auto image = uitest::snapshot (*overlay);
+
+    EXPECT_TRUE (coloursNear (image.getPixelAt (5, 5), juce::Colour (0x8c000000), 2));
+
+    int titleInk = 0;
+    for (int y = 158; y < 206; ++y)
+        for (int x = 480; x < 650; ++x)
+            titleInk += coloursNear (image.getPixelAt (x, y), juce::Colours::white, 30) ? 1 : 0;
+    EXPECT_GT (titleInk, 150);
+
+    // The version text is pink, right-aligned in its box.
+    int versionInk = 0;
+    for (int y = 650; y < 682; ++y)
+        for (int x = 700; x < 820; ++x)
+            versionInk += coloursNear (image.getPixelAt (x, y), accentPink, 40) ? 1 : 0;
+    EXPECT_GT (versionInk, 50);
+}
