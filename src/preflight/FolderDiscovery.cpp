@@ -104,8 +104,11 @@ void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolde
 
     for (auto& file : files)
     {
+        // The relative path is held here: the character pointer reads its buffer.
+        const auto relative = file.getRelativePathFrom (targetFolder);
         std::u32string key;
-        for (auto p = file.getRelativePathFrom (targetFolder).getCharPointer(); ! p.isEmpty(); ++p)
+
+        for (auto p = relative.getCharPointer(); ! p.isEmpty(); ++p)
             key.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (*p));
 
         keyed.emplace_back (std::move (key), file);
