@@ -183,7 +183,7 @@ namespace
         add ("LIST adtl truncated at the end of the file",
              riffWave ({ stereoFmt(), baseData(), riffChunkWithSize ("LIST", 100, Bytes().id ("adtl").id ("labl").le32 (20).le32 (1)) }));
         add ("LIST adtl with a sub-chunk header cut off",
-             riffWave ({ stereoFmt(), baseData(), riffChunkWithSize ("LIST", 10, Bytes().id ("adtl").id ("la")) }));
+             riffWave ({ stereoFmt(), baseData(), riffChunkWithSize ("LIST", 10, Bytes().id ("adtl").text ("la")) }));
         add ("LIST adtl with a labl of 0xfffffff0 bytes",
              riffWave ({ stereoFmt(), riffChunk ("LIST", Bytes().id ("adtl").id ("labl").le32 (0xfffffff0u).le32 (1)), baseData() }));
         add ("LIST adtl with a labl of 2 bytes",

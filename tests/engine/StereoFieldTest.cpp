@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace testaudio;
 
@@ -258,6 +260,43 @@ TEST (StereoField, SilentSideNeedsOneSideSilentAndTheOtherActive)
     EXPECT_NEAR (r.leftRmsDb, -20.0 - 10.0 * std::log10 (2.0), 0.01);
     EXPECT_EQ (r.rightPeakDb, -999.0);
     EXPECT_EQ (r.rightRmsDb, -999.0);
+}
+
+TEST (StereoField, NonNumbersStayOutOfTheMedians)
+{
+    // A float file of polarity-inverted noise in three 100-frame chunks; the last two
+    // each hold one infinite sample on both sides. Their correlation, side/mid ratio
+    // and level difference are not numbers and must be left out, so the verdict rests
+    // on the first chunk alone: correlation -1 and a very high side/mid ratio, not
+    // dual mono.
+    TempFolder t;
+    const auto l = noise (300, 0.4, 16);
+    testbytes::Bytes samples;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const bool infinite = i == 150 || i == 250;
+        const float frame[2] = { infinite ? std::numeric_limits<float>::infinity() : l[(size_t) i],
+                                 infinite ? std::numeric_limits<float>::infinity() : -l[(size_t) i] };
+        for (auto v : frame)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, &v, sizeof (bits));
+            samples.le32 (bits);
+        }
+    }
+
+    using namespace testbytes;
+    const auto file = writeBytes (t.file ("inf.wav"),
+                                  riffWave ({ riffChunk ("fmt ", wavFmtBody (3, 2, 10000, 32)), riffChunk ("data", samples) }).block());
+    const auto r = analyse (file, 24.0, false, 0.01);
+
+    EXPECT_EQ (r.totalChunks, 3);
+    EXPECT_EQ (r.activeChunks, 1);
+    EXPECT_NEAR (r.medianCorrelation, -1.0, 1e-9);
+    EXPECT_GT (r.medianSideMidDb, 300.0);
+    EXPECT_FALSE (r.isDualMono);
+    EXPECT_FALSE (r.isPannedMono);
 }
 
 TEST (StereoField, Median)
