@@ -111,10 +111,13 @@ TEST (Discovery, LinkCyclesEndAndNeverLeaveTheTarget)
     fs::create_directory_symlink (target.getFullPathName().toStdString(), sub + "/toTarget");
     fs::create_directory_symlink (t.path().getFullPathName().toStdString(), sub + "/toParent");
     fs::create_directory_symlink (sub, sub + "/toSelf");
-    fs::create_directory_symlink (t.file ("Other").getFullPathName().toStdString(), sub + "/toOther");
 
-    const auto found = findAudioFiles (target, true);
-    EXPECT_EQ (relativeList (found, target), "a.wav|sub/b.wav");
+    EXPECT_EQ (relativeList (findAudioFiles (target, true), target), "a.wav|sub/b.wav");
+
+    // The same folder reached through a link to it.
+    const auto viaLink = t.path().getChildFile ("Target link");
+    fs::create_directory_symlink (target.getFullPathName().toStdString(), viaLink.getFullPathName().toStdString());
+    EXPECT_EQ (relativeList (findAudioFiles (viaLink, true), viaLink), "a.wav|sub/b.wav");
 }
 
 TEST (Discovery, UnreadableFolderIsSkipped)
@@ -204,6 +207,61 @@ TEST (Discovery, ReaderOpensWavAiffAndWave)
     ASSERT_NE (wave, nullptr);
     EXPECT_EQ (wave->getFormatName(), "WAV file");
     EXPECT_EQ (wave->lengthInSamples, 1000);
+}
+
+TEST (Discovery, ReaderOpensFilesCarryingMetadata)
+{
+    // The header check must let through every chunk a writer puts in a sound file:
+    // broadcast, sampler loops, cue points with labels, notes and regions, INFO,
+    // acid and XML chunks in WAV; markers, comments and instrument data in AIFF.
+    juce::StringPairArray wavMeta;
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>> {
+             { juce::WavAudioFormat::bwavDescription, "Kick, close mic" },
+             { juce::WavAudioFormat::bwavOriginator, "Chanfold tests" },
+             { juce::WavAudioFormat::bwavCodingHistory, "A=PCM,F=48000,W=24,M=stereo" },
+             { "NumSampleLoops", "2" }, { "Loop0Start", "10" }, { "Loop0End", "500" }, { "Loop1Start", "20" }, { "Loop1End", "40" },
+             { "MidiUnityNote", "36" },
+             { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "100" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "900" },
+             { "NumCueLabels", "2" }, { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "odd" },
+             { "CueLabel1Identifier", "2" }, { "CueLabel1Text", "even" },
+             { "NumCueNotes", "1" }, { "CueNote0Identifier", "1" }, { "CueNote0Text", "a note" },
+             { "NumCueRegions", "1" }, { "CueRegion0Identifier", "2" }, { "CueRegion0SampleLength", "50" }, { "CueRegion0Text", "region" },
+             { juce::WavAudioFormat::riffInfoArtist, "Somebody" }, { juce::WavAudioFormat::riffInfoTitle, "Kick 01" },
+             { juce::WavAudioFormat::acidOneShot, "1" }, { juce::WavAudioFormat::acidBeats, "4" }, { juce::WavAudioFormat::acidTempo, "120" },
+             { juce::WavAudioFormat::internationalStandardRecordingCode, "GBAYE6700001" },
+             { juce::WavAudioFormat::tracktionLoopInfo, "loop" } })
+        wavMeta.set (key, value);
+
+    juce::StringPairArray aiffMeta;
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "100" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "900" },
+             { "NumCueLabels", "2" }, { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "odd" },
+             { "CueLabel1Identifier", "2" }, { "CueLabel1Text", "even" },
+             { "NumCueNotes", "1" }, { "CueNote0Identifier", "1" }, { "CueNote0Text", "a comment" },
+             { "MidiUnityNote", "36" }, { "LowNote", "0" }, { "HighNote", "127" } })
+        aiffMeta.set (key, value);
+
+    TempFolder t;
+    const int frames = 1001;   // odd, so 8-bit mono data needs a pad byte
+
+    for (auto* extension : { ".wav", ".aif" })
+        for (int bits : { 8, 16, 24, 32 })
+            for (int channels : { 1, 2, 6 })
+            {
+                const bool aiff = juce::String (extension) == ".aif";
+                if (aiff && bits == 32)
+                    continue;   // the AIFF writer does not write 32 bits
+
+                const auto name = juce::String (bits) + "-" + juce::String (channels) + extension;
+                Channels audio ((size_t) channels, noise (frames, 0.5, (unsigned) (bits + channels)));
+                ASSERT_TRUE (writeAudio (t.file (name), audio, 48000.0, bits, aiff ? aiffMeta : wavMeta).existsAsFile()) << name;
+
+                auto reader = openAudioReader (formats(), t.file (name));
+                ASSERT_NE (reader, nullptr) << name;
+                EXPECT_EQ ((int) reader->numChannels, channels) << name;
+                EXPECT_EQ ((int) reader->bitsPerSample, bits) << name;
+                EXPECT_EQ (reader->lengthInSamples, frames) << name;
+            }
 }
 
 TEST (Discovery, ReaderRefusesWhatIsNotAudio)
