@@ -295,3 +295,18 @@ TEST (Settings, EffectiveBitDepth)
     for (const auto& c : cases)
         EXPECT_EQ (effectiveBitDepth (c.source, c.target), c.expected) << c.source << " bits, target " << c.target;
 }
+
+TEST (Settings, SettingsFileIsChanfoldSettingsInAnOrvaneFolder)
+{
+    const auto options = settingsFileOptions();
+    const auto file = options.getDefaultFile();
+
+    EXPECT_EQ (file.getFileName(), "Chanfold.settings");
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Orvane");
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (options.millisecondsBeforeSaving, 0);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.commonToAllUsers);
+    EXPECT_FALSE (options.doNotSave);
+    EXPECT_EQ (options.processLock, nullptr);
+}
