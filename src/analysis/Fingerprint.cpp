@@ -43,5 +43,10 @@ juce::String contentFingerprint (const juce::File& file, const StopCheck& should
         hash = fnv1a64 (piece.data(), (size_t) got, hash);
     }
 
+    // A read that failed ends the loop like the end of the file does; the bytes
+    // hashed so far are not the file's, and two such files must not look alike.
+    if (stream.getStatus().failed())
+        return {};
+
     return formatFingerprint (hash);
 }

@@ -5,7 +5,8 @@
 #include <juce_core/juce_core.h>
 
 // 64-bit FNV-1a over every byte of the file, headers and metadata included, as 16
-// lowercase hex digits. Empty when the file cannot be opened or a stop was asked for.
+// lowercase hex digits. Empty when the file cannot be opened or read, or a stop was
+// asked for.
 juce::String contentFingerprint (const juce::File& file, const StopCheck& shouldStop = {});
 
 // The hash of a run of bytes, continuing from a previous value.

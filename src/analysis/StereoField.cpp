@@ -67,7 +67,11 @@ namespace
                                                              / (std::sqrt (varR) * std::sqrt (varL) + correlationGuard));
 
                 const auto sideRms = std::sqrt (c.sumSide2 / n);
-                const auto sideMidDb = Levels::gainToDb ((sideRms + ratioGuard) / (midRms + ratioGuard));
+                const auto ratio = (sideRms + ratioGuard) / (midRms + ratioGuard);
+
+                // gainToDb maps anything not above zero to -999, a NaN included; a
+                // ratio that is not a number has to stay one so it is left out below.
+                const auto sideMidDb = std::isnan (ratio) ? ratio : Levels::gainToDb (ratio);
                 const auto differenceDb = 20.0 * std::log10 (std::sqrt (c.sumL2 / n) + ratioGuard)
                                         - 20.0 * std::log10 (std::sqrt (c.sumR2 / n) + ratioGuard);
 

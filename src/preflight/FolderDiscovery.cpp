@@ -104,6 +104,7 @@ void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolde
 
     for (auto& file : files)
     {
+        // The relative path is held here: the character pointer reads its buffer.
         const auto relative = file.getRelativePathFrom (targetFolder);
         std::u32string key;
 

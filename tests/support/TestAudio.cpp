@@ -2,6 +2,7 @@
 
 #include "preflight/FolderDiscovery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -92,7 +93,18 @@ namespace testaudio
     juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
     {
         file.getParentDirectory().createDirectory();
-        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        // replaceWithData deletes the file when given no bytes; an empty file is wanted.
+        if (bytes.getSize() == 0)
+        {
+            file.deleteFile();
+            file.create();
+        }
+        else
+        {
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        }
+
         return file;
     }
 
@@ -121,5 +133,222 @@ namespace testaudio
         static const bool registered = (registerAudioFormats (manager), true);
         juce::ignoreUnused (registered);
         return manager;
+    }
+}
+
+namespace testbytes
+{
+    Bytes& Bytes::u8 (juce::uint32 v)   { data.push_back ((juce::uint8) v); return *this; }
+    Bytes& Bytes::le16 (juce::uint32 v) { return u8 (v).u8 (v >> 8); }
+    Bytes& Bytes::le32 (juce::uint32 v) { return le16 (v).le16 (v >> 16); }
+    Bytes& Bytes::le64 (juce::uint64 v) { return le32 ((juce::uint32) v).le32 ((juce::uint32) (v >> 32)); }
+    Bytes& Bytes::be16 (juce::uint32 v) { return u8 (v >> 8).u8 (v); }
+    Bytes& Bytes::be32 (juce::uint32 v) { return be16 (v >> 16).be16 (v); }
+
+    Bytes& Bytes::id (const char* fourChars)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8 ((juce::uint8) fourChars[i]);
+        return *this;
+    }
+
+    Bytes& Bytes::text (const char* s)
+    {
+        while (*s != 0)
+            u8 ((juce::uint8) *s++);
+        return *this;
+    }
+
+    Bytes& Bytes::zeros (size_t n)
+    {
+        data.insert (data.end(), n, 0);
+        return *this;
+    }
+
+    Bytes& Bytes::random (size_t n, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        for (size_t i = 0; i < n; ++i)
+            u8 (rng() & 0xff);
+        return *this;
+    }
+
+    Bytes& Bytes::append (const Bytes& other)
+    {
+        data.insert (data.end(), other.data.begin(), other.data.end());
+        return *this;
+    }
+
+    Bytes& Bytes::putLe16At (size_t pos, juce::uint32 v)
+    {
+        data.at (pos) = (juce::uint8) v;
+        data.at (pos + 1) = (juce::uint8) (v >> 8);
+        return *this;
+    }
+
+    Bytes& Bytes::putLe32At (size_t pos, juce::uint32 v)
+    {
+        putLe16At (pos, v & 0xffff);
+        return putLe16At (pos + 2, v >> 16);
+    }
+
+    Bytes& Bytes::putBe32At (size_t pos, juce::uint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data.at (pos + (size_t) i) = (juce::uint8) (v >> (24 - 8 * i));
+        return *this;
+    }
+
+    Bytes& Bytes::putByteAt (size_t pos, juce::uint8 v)
+    {
+        data.at (pos) = v;
+        return *this;
+    }
+
+    Bytes Bytes::firstBytes (size_t n) const
+    {
+        Bytes b;
+        b.data.assign (data.begin(), data.begin() + (std::ptrdiff_t) std::min (n, data.size()));
+        return b;
+    }
+
+    Bytes riffChunkWithSize (const char* id, juce::uint32 declaredSize, const Bytes& body)
+    {
+        return Bytes().id (id).le32 (declaredSize).append (body);
+    }
+
+    Bytes riffChunk (const char* id, const Bytes& body, bool pad)
+    {
+        auto chunk = riffChunkWithSize (id, (juce::uint32) body.size(), body);
+        if (pad && (body.size() & 1) != 0)
+            chunk.u8 (0);
+        return chunk;
+    }
+
+    Bytes wavFmtBody (juce::uint32 formatTag, juce::uint32 channels, juce::uint32 sampleRate,
+                      juce::uint32 bits, int blockAlign)
+    {
+        const auto align = blockAlign >= 0 ? (juce::uint32) blockAlign : (channels * bits / 8) & 0xffff;
+        return Bytes().le16 (formatTag).le16 (channels).le32 (sampleRate)
+                      .le32 (sampleRate * align).le16 (align).le16 (bits);
+    }
+
+    Bytes riffWaveWithSize (juce::uint32 riffSize, const std::vector<Bytes>& chunks)
+    {
+        Bytes b;
+        b.id ("RIFF").le32 (riffSize).id ("WAVE");
+        for (auto& c : chunks)
+            b.append (c);
+        return b;
+    }
+
+    Bytes riffWave (const std::vector<Bytes>& chunks)
+    {
+        size_t total = 4;
+        for (auto& c : chunks)
+            total += c.size();
+        return riffWaveWithSize ((juce::uint32) total, chunks);
+    }
+
+    Bytes pcmWav (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved)
+    {
+        Bytes samples;
+        for (auto v : interleaved)
+        {
+            const auto u = (juce::uint32) v;
+            switch (bits)
+            {
+                case 8:  samples.u8 (u + 128); break;
+                case 16: samples.le16 (u); break;
+                case 24: samples.u8 (u).le16 (u >> 8); break;
+                default: samples.le32 (u); break;
+            }
+        }
+
+        return riffWave ({ riffChunk ("fmt ", wavFmtBody (1, (juce::uint32) channels, (juce::uint32) sampleRate, (juce::uint32) bits)),
+                           riffChunk ("data", samples) });
+    }
+
+    Bytes iffChunkWithSize (const char* id, juce::uint32 declaredSize, const Bytes& body)
+    {
+        return Bytes().id (id).be32 (declaredSize).append (body);
+    }
+
+    Bytes iffChunk (const char* id, const Bytes& body)
+    {
+        auto chunk = iffChunkWithSize (id, (juce::uint32) body.size(), body);
+        if ((body.size() & 1) != 0)
+            chunk.u8 (0);
+        return chunk;
+    }
+
+    Bytes extended80 (double value)
+    {
+        Bytes b;
+
+        if (value <= 0.0)
+            return b.zeros (10);
+
+        int exponent = 0;
+        const auto fraction = std::frexp (value, &exponent);   // value = fraction × 2^exponent, fraction in [0.5, 1)
+        const auto mantissa = (juce::uint64) std::ldexp (fraction, 64);
+
+        b.be16 ((juce::uint32) (16383 + exponent - 1));
+        b.be32 ((juce::uint32) (mantissa >> 32)).be32 ((juce::uint32) mantissa);
+        return b;
+    }
+
+    Bytes aiffCommBody (juce::uint32 channels, juce::uint32 frames, juce::uint32 bits, const Bytes& rate)
+    {
+        return Bytes().be16 (channels).be32 (frames).be16 (bits).append (rate);
+    }
+
+    Bytes aifcCommBody (juce::uint32 channels, juce::uint32 frames, juce::uint32 bits, const Bytes& rate,
+                        const char* compression)
+    {
+        return aiffCommBody (channels, frames, bits, rate).id (compression).u8 (0).u8 (0);
+    }
+
+    Bytes ssndBody (juce::uint32 offset, const Bytes& samples)
+    {
+        return Bytes().be32 (offset).be32 (0).append (samples);
+    }
+
+    Bytes formWithSize (juce::uint32 formSize, const char* type, const std::vector<Bytes>& chunks)
+    {
+        Bytes b;
+        b.id ("FORM").be32 (formSize).id (type);
+        for (auto& c : chunks)
+            b.append (c);
+        return b;
+    }
+
+    Bytes form (const char* type, const std::vector<Bytes>& chunks)
+    {
+        size_t total = 4;
+        for (auto& c : chunks)
+            total += c.size();
+        return formWithSize ((juce::uint32) total, type, chunks);
+    }
+
+    Bytes pcmAiff (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved)
+    {
+        Bytes samples;
+        for (auto v : interleaved)
+        {
+            const auto u = (juce::uint32) v;
+            switch (bits)
+            {
+                case 8:  samples.u8 (u); break;
+                case 16: samples.be16 (u); break;
+                case 24: samples.u8 (u >> 16).be16 (u); break;
+                default: samples.be32 (u); break;
+            }
+        }
+
+        const auto frames = (juce::uint32) (interleaved.size() / (size_t) channels);
+        return form ("AIFF", { iffChunk ("COMM", aiffCommBody ((juce::uint32) channels, frames, (juce::uint32) bits,
+                                                               extended80 (sampleRate))),
+                               iffChunk ("SSND", ssndBody (0, samples)) });
     }
 }

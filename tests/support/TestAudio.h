@@ -52,6 +52,83 @@ namespace testaudio
     juce::AudioFormatManager& formats();
 }
 
+// Byte-level builders for hand-made WAV and AIFF headers, used where a test needs a
+// header that no writer would produce.
+namespace testbytes
+{
+    class Bytes
+    {
+    public:
+        Bytes() = default;
+
+        Bytes& u8 (juce::uint32 v);
+        Bytes& le16 (juce::uint32 v);
+        Bytes& le32 (juce::uint32 v);
+        Bytes& le64 (juce::uint64 v);
+        Bytes& be16 (juce::uint32 v);
+        Bytes& be32 (juce::uint32 v);
+        Bytes& id (const char* fourChars);             // four characters as written
+        Bytes& text (const char* s);                   // the characters without a terminator
+        Bytes& zeros (size_t n);
+        Bytes& random (size_t n, unsigned seed);
+        Bytes& append (const Bytes& other);
+
+        // Overwrites bytes already written.
+        Bytes& putLe16At (size_t pos, juce::uint32 v);
+        Bytes& putLe32At (size_t pos, juce::uint32 v);
+        Bytes& putBe32At (size_t pos, juce::uint32 v);
+        Bytes& putByteAt (size_t pos, juce::uint8 v);
+
+        Bytes firstBytes (size_t n) const;             // a copy cut to n bytes (or fewer)
+
+        size_t size() const noexcept { return data.size(); }
+        const std::vector<juce::uint8>& raw() const noexcept { return data; }
+        juce::MemoryBlock block() const { return { data.data(), data.size() }; }
+
+    private:
+        std::vector<juce::uint8> data;
+    };
+
+    // A RIFF-style chunk: id, little-endian size (the body's size unless given), body,
+    // and a pad byte after an odd body when asked.
+    Bytes riffChunk (const char* id, const Bytes& body, bool pad = true);
+    Bytes riffChunkWithSize (const char* id, juce::uint32 declaredSize, const Bytes& body);
+
+    // The 16-byte body of a WAV fmt chunk. blockAlign -1 means channels × bits / 8.
+    Bytes wavFmtBody (juce::uint32 formatTag, juce::uint32 channels, juce::uint32 sampleRate,
+                      juce::uint32 bits, int blockAlign = -1);
+
+    // "RIFF", size (4 + the chunks unless given), "WAVE", then the chunks.
+    Bytes riffWave (const std::vector<Bytes>& chunks);
+    Bytes riffWaveWithSize (juce::uint32 riffSize, const std::vector<Bytes>& chunks);
+
+    // A plain PCM WAV of little-endian integer frames (bits 8, 16, 24 or 32) holding the
+    // given sample values per frame and channel (interleaved, frames × channels values).
+    Bytes pcmWav (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved);
+
+    // An IFF chunk: id, big-endian size, body, pad byte after an odd body.
+    Bytes iffChunk (const char* id, const Bytes& body);
+    Bytes iffChunkWithSize (const char* id, juce::uint32 declaredSize, const Bytes& body);
+
+    // An 80-bit IEEE extended number as AIFF stores sample rates.
+    Bytes extended80 (double value);
+
+    // An 18-byte COMM body (no compression type) and its AIFC form with one.
+    Bytes aiffCommBody (juce::uint32 channels, juce::uint32 frames, juce::uint32 bits, const Bytes& rate);
+    Bytes aifcCommBody (juce::uint32 channels, juce::uint32 frames, juce::uint32 bits, const Bytes& rate,
+                        const char* compression);
+
+    // An SSND body: offset, block size, then the sample bytes.
+    Bytes ssndBody (juce::uint32 offset, const Bytes& samples);
+
+    // "FORM", size (4 + the chunks unless given), the form type, then the chunks.
+    Bytes form (const char* type, const std::vector<Bytes>& chunks);
+    Bytes formWithSize (juce::uint32 formSize, const char* type, const std::vector<Bytes>& chunks);
+
+    // A plain AIFF of big-endian integer frames.
+    Bytes pcmAiff (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved);
+}
+
 // Readable failure messages for JUCE strings and string lists.
 namespace juce
 {
