@@ -1,6 +1,5 @@
 #include "ProcessingRun.h"
 
-#include "AudioRewriting.h"
 #include "../analysis/Fingerprint.h"
 #include "../analysis/LevelChecks.h"
 #include "../analysis/StereoField.h"
@@ -191,117 +190,111 @@ ProcessingRun::FileTurn ProcessingRun::processFile (const juce::File& file, int 
 
     reader.reset();
 
-    return entry.channels == 1 ? processMono (file, index, entry, clipped)
-                               : processStereo (file, index, entry, clipped);
+    FileJob job;
+    job.file = file;
+    job.index = index;
+    job.entry = entry;
+    job.level = { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
+                  settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
+    job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
+    job.needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
+
+    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
+    const bool needsRewrite = needsBitDepth || settings.normaliseOn || clipped;
+
+    return entry.channels == 1 ? processMono (job, needsRewrite) : processStereo (job, needsRewrite);
 }
 
-ProcessingRun::FileTurn ProcessingRun::processMono (const juce::File& file, int index, FileEntry& entry, bool clipped)
+ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutcome& copy, const juce::File& destination,
+                                                   bool stereo)
 {
-    const auto destination = applySequentialPrefix (mirroredPath (file, targetFolder, layout.monoFolder),
-                                                    index, settings.prefixSequential);
-    const LevelOptions level { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
-                               settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
-    const auto writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
-
-    const bool needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
-    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
-
-    if (! needsResample && ! needsBitDepth && ! settings.normaliseOn && ! clipped)
-    {
-        const auto copy = copyPreservingExisting (file, destination, shouldStop);
-
-        if (copy.stopped)
-            return FileTurn::stopped;
-
-        if (! copy.succeeded())
-        {
-            ++counters.errors;
-            entry.decision = "Mono -> Copy FAILED";
-        }
-        else
-        {
-            ++counters.outputsWritten;
-            if (copy.copied)
-                ++counters.monoCopied;
-            if (entry.bitsPerSample > 0)
-                recordWritten (entry.bitsPerSample);
-            entry.decision = "Mono -> Copied";
-            entry.monoOutput = destination;
-        }
-
-        log.writeFileEntry (entry);
-        return FileTurn::done;
-    }
-
-    const auto outcome = needsResample
-        ? convertWholeFile (formats, file, destination, WholeFileKind::mono, settings.targetSampleRate, level, shouldStop)
-        : rewriteStreamed (formats, file, destination, false, level, false, shouldStop);
-
-    if (outcome.status == WriteStatus::stopped)
+    if (copy.stopped)
         return FileTurn::stopped;
 
-    if (outcome.succeeded())
+    auto& entry = job.entry;
+    const juce::String kind (stereo ? "Stereo" : "Mono");
+
+    if (copy.succeeded())
     {
-        ++counters.filesRewritten;
         ++counters.outputsWritten;
-        recordWritten (writtenDepth);
-        entry.decision = needsResample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
-        entry.monoOutput = outcome.destination;
+        if (copy.copied)
+            ++(stereo ? counters.stereoCopied : counters.monoCopied);
+        if (entry.bitsPerSample > 0)
+            recordWritten (entry.bitsPerSample);
+        entry.decision = kind + " -> Copied";
+        (stereo ? entry.stereoOutput : entry.monoOutput) = destination;
     }
     else
     {
         ++counters.errors;
-        entry.decision = failureText ("Mono", outcome.status, needsResample ? nullptr : "Rewrite FAILED");
+        entry.decision = kind + " -> Copy FAILED";
     }
 
     log.writeFileEntry (entry);
     return FileTurn::done;
 }
 
-ProcessingRun::FileTurn ProcessingRun::processStereo (const juce::File& file, int index, FileEntry& entry, bool clipped)
+ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOutcome& outcome, const juce::String& kind,
+                                                    const juce::String& successText, const char* streamedFailure,
+                                                    int* kindCounter, bool stereoOutput)
 {
-    const LevelOptions level { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
-                               settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
-    const auto writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
-    const bool needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
-    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
+    if (outcome.status == WriteStatus::stopped)
+        return FileTurn::stopped;
+
+    auto& entry = job.entry;
+
+    if (outcome.succeeded())
+    {
+        if (kindCounter != nullptr)
+            ++*kindCounter;
+        ++counters.filesRewritten;
+        ++counters.outputsWritten;
+        recordWritten (job.writtenDepth);
+        entry.decision = successText;
+        (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
+    }
+    else
+    {
+        ++counters.errors;
+        entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure);
+    }
+
+    log.writeFileEntry (entry);
+    return FileTurn::done;
+}
+
+ProcessingRun::FileTurn ProcessingRun::processMono (FileJob& job, bool needsRewrite)
+{
+    const auto destination = applySequentialPrefix (mirroredPath (job.file, targetFolder, layout.monoFolder),
+                                                    job.index, settings.prefixSequential);
+
+    if (job.needsResample)
+        return finishWrite (job, convertWholeFile (formats, job.file, destination, WholeFileKind::mono,
+                                                   settings.targetSampleRate, job.level, shouldStop),
+                            "Mono", "Mono -> Resampled/Rewritten", nullptr, nullptr, false);
+
+    if (needsRewrite)
+        return finishWrite (job, rewriteStreamed (formats, job.file, destination, false, job.level, false, shouldStop),
+                            "Mono", "Mono -> Rewritten", "Rewrite FAILED", nullptr, false);
+
+    return finishCopy (job, copyPreservingExisting (job.file, destination, shouldStop), destination, false);
+}
+
+ProcessingRun::FileTurn ProcessingRun::processStereo (FileJob& job, bool needsRewrite)
+{
+    const auto& file = job.file;
+    const auto& level = job.level;
+    const auto rate = settings.targetSampleRate;
 
     const auto prefixed = [&] (const juce::File& root)
     {
-        return applySequentialPrefix (mirroredPath (file, targetFolder, root), index, settings.prefixSequential);
+        return applySequentialPrefix (mirroredPath (file, targetFolder, root), job.index, settings.prefixSequential);
     };
 
     const auto monoDestination = [&]
     {
         const auto d = prefixed (layout.monoFolder);
         return settings.appendMono ? appendMonoSuffix (d) : d;
-    };
-
-    // Writes one mono or stereo conversion and logs its outcome.
-    const auto finish = [&] (const WriteOutcome& outcome, const juce::String& kind, const juce::String& successText,
-                             const char* streamedFailure, int* counter, bool stereoOutput)
-    {
-        if (outcome.status == WriteStatus::stopped)
-            return FileTurn::stopped;
-
-        if (outcome.succeeded())
-        {
-            if (counter != nullptr)
-                ++*counter;
-            ++counters.filesRewritten;
-            ++counters.outputsWritten;
-            recordWritten (writtenDepth);
-            entry.decision = successText;
-            (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
-        }
-        else
-        {
-            ++counters.errors;
-            entry.decision = failureText (kind, outcome.status, needsResample ? nullptr : streamedFailure);
-        }
-
-        log.writeFileEntry (entry);
-        return FileTurn::done;
     };
 
     if (settings.stripSilentStereoSide)
@@ -315,15 +308,15 @@ ProcessingRun::FileTurn ProcessingRun::processStereo (const juce::File& file, in
         {
             const bool keepLeft = side.keptSide == 0;
             const auto destination = monoDestination();
-            const auto outcome = needsResample
+            const auto outcome = job.needsResample
                 ? convertWholeFile (formats, file, destination, keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight,
-                                    settings.targetSampleRate, level, shouldStop)
+                                    rate, level, shouldStop)
                 : convertToMonoStreamed (formats, file, destination, keepLeft ? MonoSource::left : MonoSource::right,
                                          level, shouldStop);
 
-            return finish (outcome, "One-sided stereo",
-                           juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT"),
-                           "Conversion FAILED", &counters.silentSideConverted, false);
+            return finishWrite (job, outcome, "One-sided stereo",
+                                juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT"),
+                                "Conversion FAILED", &counters.silentSideConverted, false);
         }
     }
 
@@ -332,6 +325,7 @@ ProcessingRun::FileTurn ProcessingRun::processStereo (const juce::File& file, in
     if (stopped())
         return FileTurn::stopped;
 
+    auto& entry = job.entry;
     entry.correlation = field.medianCorrelation;
     entry.sideMidDb = field.medianSideMidDb;
     entry.activeChunks = field.activeChunks;
@@ -341,62 +335,41 @@ ProcessingRun::FileTurn ProcessingRun::processStereo (const juce::File& file, in
     if (field.isDualMono)
     {
         const auto destination = monoDestination();
-        const auto outcome = needsResample
-            ? convertWholeFile (formats, file, destination, WholeFileKind::dualMono, settings.targetSampleRate, level, shouldStop)
+        const auto outcome = job.needsResample
+            ? convertWholeFile (formats, file, destination, WholeFileKind::dualMono, rate, level, shouldStop)
             : rewriteStreamed (formats, file, destination, true, level, true, shouldStop);
 
-        return finish (outcome, "Dual mono",
-                       needsResample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono",
-                       "Conversion FAILED", &counters.dualMonoConverted, false);
+        return finishWrite (job, outcome, "Dual mono",
+                            job.needsResample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono",
+                            "Conversion FAILED", &counters.dualMonoConverted, false);
     }
 
     if (field.isPannedMono)
     {
         const auto destination = pannedMonoOutputPath (prefixed (layout.monoFolder), field.panLeft, field.panPercent);
-        const auto outcome = needsResample
-            ? convertWholeFile (formats, file, destination, WholeFileKind::pannedMono, settings.targetSampleRate, level, shouldStop)
+        const auto outcome = job.needsResample
+            ? convertWholeFile (formats, file, destination, WholeFileKind::pannedMono, rate, level, shouldStop)
             : convertToMonoStreamed (formats, file, destination, MonoSource::average, level, shouldStop);
 
         const auto success = "Panned mono stereo -> Converted to mono, estimated pan "
                            + juce::String (field.panLeft ? "L" : "R") + juce::String (field.panPercent)
                            + ", L/R diff " + juce::String (field.panDiffDb, 1) + " dB";
 
-        return finish (outcome, "Panned mono stereo", success, "Conversion FAILED", &counters.pannedMonoConverted, false);
+        return finishWrite (job, outcome, "Panned mono stereo", success, "Conversion FAILED",
+                            &counters.pannedMonoConverted, false);
     }
 
     const auto destination = prefixed (layout.stereoFolder);
 
-    if (needsResample)
-        return finish (convertWholeFile (formats, file, destination, WholeFileKind::stereo, settings.targetSampleRate, level, shouldStop),
-                       "Stereo", "Stereo -> Resampled/Rewritten", nullptr, nullptr, true);
+    if (job.needsResample)
+        return finishWrite (job, convertWholeFile (formats, file, destination, WholeFileKind::stereo, rate, level, shouldStop),
+                            "Stereo", "Stereo -> Resampled/Rewritten", nullptr, nullptr, true);
 
-    if (needsBitDepth || settings.normaliseOn || clipped)
-        return finish (rewriteStreamed (formats, file, destination, false, level, true, shouldStop),
-                       "Stereo", "Stereo -> Rewritten", "Rewrite FAILED", nullptr, true);
+    if (needsRewrite)
+        return finishWrite (job, rewriteStreamed (formats, file, destination, false, level, true, shouldStop),
+                            "Stereo", "Stereo -> Rewritten", "Rewrite FAILED", nullptr, true);
 
-    const auto copy = copyPreservingExisting (file, destination, shouldStop);
-
-    if (copy.stopped)
-        return FileTurn::stopped;
-
-    if (copy.succeeded())
-    {
-        ++counters.outputsWritten;
-        if (copy.copied)
-            ++counters.stereoCopied;
-        if (entry.bitsPerSample > 0)
-            recordWritten (entry.bitsPerSample);
-        entry.decision = "Stereo -> Copied";
-        entry.stereoOutput = destination;
-    }
-    else
-    {
-        ++counters.errors;
-        entry.decision = "Stereo -> Copy FAILED";
-    }
-
-    log.writeFileEntry (entry);
-    return FileTurn::done;
+    return finishCopy (job, copyPreservingExisting (file, destination, shouldStop), destination, true);
 }
 
 ProcessingRun::FileTurn ProcessingRun::joinPair (const LRPair& pair)

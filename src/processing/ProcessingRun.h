@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioRewriting.h"
 #include "OutputLayout.h"
 #include "RunCounters.h"
 #include "RunLog.h"
@@ -60,10 +61,30 @@ public:
 private:
     enum class FileTurn { done, stopped };
 
+    // One readable mono or stereo file on its way to an output.
+    struct FileJob
+    {
+        juce::File file;
+        int index = 0;              // 0-based position in the list
+        FileEntry entry;
+        LevelOptions level;
+        int writtenDepth = 0;       // the depth a writer gives it
+        bool needsResample = false;
+    };
+
     FileTurn processFile (const juce::File& file, int index);
     FileTurn joinPair (const LRPair& pair);
-    FileTurn processMono (const juce::File& file, int index, FileEntry& entry, bool clipped);
-    FileTurn processStereo (const juce::File& file, int index, FileEntry& entry, bool clipped);
+    FileTurn processMono (FileJob& job, bool needsRewrite);
+    FileTurn processStereo (FileJob& job, bool needsRewrite);
+
+    // Logs a copy's outcome and counts it.
+    FileTurn finishCopy (FileJob& job, const CopyOutcome& copy, const juce::File& destination, bool stereo);
+
+    // Logs a written output's outcome and counts it. Whole-file conversions fail with
+    // "Read FAILED" or "Write FAILED", streamed ones with their own failure text.
+    FileTurn finishWrite (FileJob& job, const WriteOutcome& outcome, const juce::String& kind,
+                          const juce::String& successText, const char* streamedFailure,
+                          int* kindCounter, bool stereoOutput);
 
     void recordWritten (int bitDepth);
     bool stopped() const { return stopRequested (shouldStop); }
