@@ -22,12 +22,15 @@ demo=$(mktemp -d "${TMPDIR:-/tmp}/chanfold-demo.XXXXXX")
 library="$demo/Demo Library"
 build/tools/demo-library/chanfold-demo-library "$library" >&2
 
+# The demo shows every finding: pairs, one-sided and panned files are looked for too.
+options=(--join-pairs --strip-silent-side --pan-bias 12)
+
 echo "== Preflight of the demo library ($library) ==" >&2
-"$cli" preflight "$library"
+"$cli" preflight "${options[@]}" "$library"
 
 echo "== Processing the demo library ==" >&2
 status=0
-"$cli" process --join-pairs --strip-silent-side --pan-bias 12 "$library" > "$demo/process.txt" || status=$?
+"$cli" process "${options[@]}" "$library" > "$demo/process.txt" || status=$?
 tail -n 24 "$demo/process.txt"
 echo "The full terminal text is in $demo/process.txt; the output went to:" >&2
 ls -d "$library"/cfd* >&2
