@@ -132,16 +132,42 @@ juce::String AdvancedOverlayComponent::readoutText (int row, double value)
     }
 }
 
+namespace
+{
+    struct SliderRow
+    {
+        const char* caption;
+        const char* componentName;
+        SettingRange range;
+    };
+
+    const SliderRow sliderRows[AdvancedOverlayComponent::numSliderRows] = {
+        { "Correlation threshold", "advancedCorrSlider", SettingRanges::corrThreshold },
+        { "Mid/Side trigger", "advancedSideMidSlider", SettingRanges::midSideTrigger },
+        { "Chunk seconds", "advancedChunkSlider", SettingRanges::chunkSeconds },
+        { "Pan bias", "advancedPannedMonoSlider", SettingRanges::pannedMonoMaxDiffDb },
+    };
+}
+
 double AdvancedOverlayComponent::rowDefault (int row)
 {
-    switch (row)
-    {
-        case 0: return SettingRanges::corrThreshold.defaultValue;
-        case 1: return SettingRanges::midSideTrigger.defaultValue;
-        case 2: return SettingRanges::chunkSeconds.defaultValue;
-        case 3: return SettingRanges::pannedMonoMaxDiffDb.defaultValue;
-        default: return 0.0;
-    }
+    return juce::isPositiveAndBelow (row, numSliderRows) ? sliderRows[row].range.defaultValue : 0.0;
+}
+
+void AdvancedOverlayComponent::setUpSliderRow (int row, juce::Label& caption, OrvFineSlider& slider)
+{
+    if (! juce::isPositiveAndBelow (row, numSliderRows))
+        return;
+
+    const auto& r = sliderRows[row];
+    caption.setText (r.caption, juce::dontSendNotification);
+    slider.setName (r.componentName);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRange (r.range.minimum, r.range.maximum, r.range.step);
+    slider.setValue (r.range.defaultValue, juce::dontSendNotification);
+    slider.setDoubleClickReturnValue (true, r.range.defaultValue, juce::ModifierKeys::altModifier);
+    configureFineSlider (slider);
 }
 
 void AdvancedOverlayComponent::setControlsEnabled (bool enabled)

@@ -2,6 +2,7 @@
 
 #include "AnimationClock.h"
 #include "HoverToggleLabel.h"
+#include "OrvFineSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,6 +71,11 @@ public:
 
     // The reset value of slider row 0..3.
     static double rowDefault (int row);
+
+    // Gives slider row 0..3 and its caption label what the window builds them
+    // with: caption, component name, range and step, initial and reset value
+    // (double-click or Alt-click), no text box, and the fine-drag set-up.
+    static void setUpSliderRow (int row, juce::Label& caption, OrvFineSlider& slider);
 
     static juce::String versionText();
 

@@ -4,7 +4,6 @@
 #include "OrvFineSlider.h"
 #include "OrvLookAndFeel.h"
 #include "Palette.h"
-#include "model/RunSettings.h"
 
 using uitest::coloursNear;
 using State = AdvancedOverlayComponent::ValueLabelState;
@@ -16,21 +15,8 @@ namespace
     {
         OverlayTest()
         {
-            const SettingRange ranges[] = { SettingRanges::corrThreshold, SettingRanges::midSideTrigger,
-                                            SettingRanges::chunkSeconds, SettingRanges::pannedMonoMaxDiffDb };
-            const char* captions[] = { "Correlation threshold", "Mid/Side trigger", "Chunk seconds", "Pan bias" };
-            const char* names[] = { "advancedCorrSlider", "advancedSideMidSlider", "advancedChunkSlider", "advancedPannedMonoSlider" };
-
             for (int i = 0; i < 4; ++i)
-            {
-                labels[i].setText (captions[i], juce::dontSendNotification);
-                sliders[i].setName (names[i]);
-                sliders[i].setSliderStyle (juce::Slider::LinearHorizontal);
-                sliders[i].setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-                sliders[i].setRange (ranges[i].minimum, ranges[i].maximum, ranges[i].step);
-                sliders[i].setValue (ranges[i].defaultValue, juce::dontSendNotification);
-                configureFineSlider (sliders[i]);
-            }
+                AdvancedOverlayComponent::setUpSliderRow (i, labels[i], sliders[i]);
 
             overlay = std::make_unique<AdvancedOverlayComponent> (&labels[0], &sliders[0], &labels[1], &sliders[1],
                                                                   &labels[2], &sliders[2], &labels[3], &sliders[3],

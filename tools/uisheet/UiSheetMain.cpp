@@ -16,7 +16,6 @@
 #include "RichTerminal.h"
 #include "StartupSplashComponent.h"
 #include "TerminalText.h"
-#include "model/RunSettings.h"
 
 #include <iostream>
 
@@ -287,20 +286,8 @@ int main (int argc, char* argv[])
 
         juce::Label labels[4];
         OrvFineSlider sliders[4];
-        const SettingRange ranges[] = { SettingRanges::corrThreshold, SettingRanges::midSideTrigger,
-                                        SettingRanges::chunkSeconds, SettingRanges::pannedMonoMaxDiffDb };
-        const char* captions[] = { "Correlation threshold", "Mid/Side trigger", "Chunk seconds", "Pan bias" };
-        const char* names[] = { "advancedCorrSlider", "advancedSideMidSlider", "advancedChunkSlider", "advancedPannedMonoSlider" };
-
         for (int i = 0; i < 4; ++i)
-        {
-            labels[i].setText (captions[i], juce::dontSendNotification);
-            sliders[i].setName (names[i]);
-            sliders[i].setSliderStyle (juce::Slider::LinearHorizontal);
-            sliders[i].setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            sliders[i].setRange (ranges[i].minimum, ranges[i].maximum, ranges[i].step);
-            sliders[i].setValue (ranges[i].defaultValue, juce::dontSendNotification);
-        }
+            AdvancedOverlayComponent::setUpSliderRow (i, labels[i], sliders[i]);
 
         sliders[0].setValue (0.93, juce::dontSendNotification);
 
