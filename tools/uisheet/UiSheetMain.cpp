@@ -16,6 +16,7 @@
 #include "RichTerminal.h"
 #include "StartupSplashComponent.h"
 #include "TerminalText.h"
+#include "model/RunSettings.h"
 
 #include <iostream>
 
