@@ -37,16 +37,6 @@ namespace
 
     double gainOf (double db) { return std::pow (10.0, db / 20.0); }
 
-    LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength)
-    {
-        LRPair p;
-        p.left = left;
-        p.right = right;
-        p.baseName = "pair";
-        p.maxLength = maxLength;
-        return p;
-    }
-
     // A reader over samples in memory, reporting whatever bit depth it is given.
     class MemoryReader : public juce::AudioFormatReader
     {

@@ -59,16 +59,6 @@ namespace
         return block;
     }
 
-    LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength)
-    {
-        LRPair p;
-        p.left = left;
-        p.right = right;
-        p.baseName = "p";
-        p.maxLength = maxLength;
-        return p;
-    }
-
     // Every kind of output, as one callable each: (destination, stop) -> status.
     struct Operation
     {

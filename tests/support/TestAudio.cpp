@@ -127,6 +127,16 @@ namespace testaudio
         return out;
     }
 
+    LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength)
+    {
+        LRPair p;
+        p.left = left;
+        p.right = right;
+        p.baseName = "pair";
+        p.maxLength = maxLength;
+        return p;
+    }
+
     juce::AudioFormatManager& formats()
     {
         static juce::AudioFormatManager manager;

@@ -2,6 +2,8 @@
 
 // Fixtures for tests: temporary folders and small generated WAV/AIFF files.
 
+#include "preflight/PairMatching.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
@@ -47,6 +49,9 @@ namespace testaudio
 
     // Reads a whole file back through JUCE (for checks); empty on failure.
     Channels readAll (const juce::File& file, double* sampleRate = nullptr, int* bits = nullptr);
+
+    // A pair of the two files with the given joined length, as matching would accept it.
+    LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength);
 
     // A format manager with the formats the workers register.
     juce::AudioFormatManager& formats();
