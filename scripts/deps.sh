@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   python3
+  xdg-utils
 )
 
 missing=()

@@ -59,6 +59,7 @@ public:
     std::function<void()> onOptionChanged;
 
     juce::ToggleButton& getToggle (int row) { return toggles[(size_t) row]; }
+    const juce::ToggleButton& getToggle (int row) const { return toggles[(size_t) row]; }
     HoverToggleLabel& getToggleLabel (int row) { return toggleLabels[(size_t) row]; }
     juce::Label& getValueLabel (int row) { return valueLabels[(size_t) row]; }
     ValueLabelState getValueState (int row) const { return valueStates[(size_t) row]; }

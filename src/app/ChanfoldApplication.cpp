@@ -1,0 +1,86 @@
+#include "ChanfoldApplication.h"
+
+#include "MainCommands.h"
+#include "MainComponent.h"
+
+ChanfoldApplication::ChanfoldApplication()
+    : commandManager (std::make_unique<juce::ApplicationCommandManager>())
+{
+}
+
+ChanfoldApplication::~ChanfoldApplication()
+{
+    mainWindow.reset();
+    commandManager.reset();
+}
+
+void ChanfoldApplication::initialise (const juce::String&)
+{
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->setFirstCommandTarget (this);
+    commandManager->getKeyMappings()->resetToDefaultMappings();
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    mainWindow->addKeyListener (commandManager->getKeyMappings());
+}
+
+void ChanfoldApplication::shutdown()
+{
+    if (mainWindow != nullptr)
+        mainWindow->removeKeyListener (commandManager->getKeyMappings());
+
+    mainWindow.reset();
+}
+
+void ChanfoldApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void ChanfoldApplication::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray (MainCommands::allCommands());
+}
+
+void ChanfoldApplication::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    MainCommands::fillCommandInfo (id, info);
+}
+
+bool ChanfoldApplication::perform (const InvocationInfo& info)
+{
+    if (mainWindow == nullptr)
+        return false;
+
+    return MainCommands::perform (dynamic_cast<MainComponent*> (mainWindow->getContentComponent()), info.commandID);
+}
+
+//==============================================================================
+namespace
+{
+    juce::Colour windowBackgroundColour()
+    {
+        auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+
+        if (lookAndFeel.isColourSpecified (juce::ResizableWindow::backgroundColourId))
+            return lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+
+        return juce::Colours::black;
+    }
+}
+
+ChanfoldApplication::MainWindow::MainWindow (const juce::String& name)
+    : DocumentWindow (name, windowBackgroundColour(), DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true);
+    setResizable (false, false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+void ChanfoldApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}

@@ -1,0 +1,3 @@
+#include "ChanfoldApplication.h"
+
+START_JUCE_APPLICATION (ChanfoldApplication)

@@ -1,0 +1,544 @@
+// Construction, layout, painting, the settings controls and their persistence.
+
+#include "MainComponent.h"
+#include "MainComponentThreads.h"
+
+#include "EmbeddedFonts.h"
+#include "EmbeddedImages.h"
+#include "Palette.h"
+
+namespace
+{
+    constexpr const char* optionRowTexts[] = {
+        "Add sequential number prefix",
+        "Skip empty files and duplicates",
+        "Mono & stereo files in the same folder",
+        nullptr, // the normalise row's text follows the slider
+    };
+
+    constexpr bool optionRowInitialStates[] = { false, true, false, false };
+
+    constexpr float dimmedAlpha = 0.45f;
+    constexpr float disabledNormaliseAlpha = 0.35f;
+
+    void setUpComboBox (juce::ComboBox& box, const ChoiceItem* items, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            box.addItem (comboItemText (items[i].caption), items[i].itemId);
+
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.setColour (juce::ComboBox::backgroundColourId, transparentBlack);
+    }
+
+    void setUpCaption (juce::Label& label, const char* text)
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (mediumFont (18.0f));
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setInterceptsMouseClicks (false, false);
+    }
+
+    void setUpBarButton (juce::TextButton& button, const char* name, const char* text)
+    {
+        button.setName (name);
+        button.setButtonText (text);
+        button.setColour (juce::TextButton::textColourOffId, opaqueWhite);
+        button.setColour (juce::TextButton::textColourOnId, opaqueWhite);
+    }
+}
+
+//==============================================================================
+MainComponent::StartupCurtain::StartupCurtain()
+{
+    setVisible (false);
+}
+
+void MainComponent::StartupCurtain::paint (juce::Graphics& g)
+{
+    g.fillAll (opaqueBlack);
+}
+
+//==============================================================================
+juce::File MainComponent::defaultSettingsFile()
+{
+    return settingsFileOptions().getDefaultFile();
+}
+
+MainComponent::MainComponent (const juce::File& settingsFile)
+    : settingsOverlay (&analysisLabels[0], &analysisSliders[0], &analysisLabels[1], &analysisSliders[1],
+                       &analysisLabels[2], &analysisSliders[2], &analysisLabels[3], &analysisSliders[3],
+                       [this]
+                       {
+                           settingsOverlay.setVisible (false);
+                           repaint();
+                       }),
+      progressLogo (&progress),
+      dropZone ([this] (const juce::File& folder) { onFolderSelected (folder); },
+                [this] { chooseTargetFolder(); })
+{
+    lookAndFeel = std::make_unique<OrvLookAndFeel>();
+    setLookAndFeel (lookAndFeel.get());
+
+    backgroundImage = EmbeddedImages::background();
+    splashImage = EmbeddedImages::splash();
+    startupSplash.setImages (splashImage);
+
+    setUpControls();
+
+    addMouseListener (this, true);
+
+    propertiesFile = std::make_unique<juce::PropertiesFile> (settingsFile, settingsFileOptions());
+    loadSettings();
+
+    setSize (windowWidth, windowHeight);
+
+    showInitialState();
+
+    startupCurtain.setVisible (true);
+    startupCurtain.toFront (false);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    startupSplash.start ([self]
+                         {
+                             if (self == nullptr)
+                                 return;
+
+                             self->startupCurtain.setVisible (false);
+                             self->restackOverlays();
+                         },
+                         [self]
+                         {
+                             if (self != nullptr)
+                                 self->restackOverlays();
+                         });
+    restackOverlays();
+}
+
+MainComponent::~MainComponent()
+{
+    saveSettings();
+
+    setLookAndFeel (nullptr);
+    lookAndFeel.reset();
+
+    abandonThread (preflightThread);
+    abandonThread (processingThread);
+
+    // Dialogs still open are children that use the look-and-feel of their panel;
+    // they go before the rest of the members.
+    for (auto& dialog : dialogStack)
+        removeChildComponent (dialog.get());
+
+    dialogStack.clear();
+}
+
+void MainComponent::setUpControls()
+{
+    setUpBarButton (startStopButton, OrvLookAndFeel::startStopButtonName, "START");
+    startStopButton.onClick = [this] { onStartClicked(); };
+    addAndMakeVisible (startStopButton);
+
+    setUpBarButton (showFolderButton, OrvLookAndFeel::showFolderButtonName, "SHOW FOLDER");
+    showFolderButton.onClick = [this] { revealOutputFolder(); };
+    showFolderButton.setEnabled (false);
+    addAndMakeVisible (showFolderButton);
+
+    setUpBarButton (saveLogButton, OrvLookAndFeel::saveLogButtonName, "SAVE LOG");
+    saveLogButton.onClick = [this] { saveLog(); };
+    addAndMakeVisible (saveLogButton);
+    saveLogButton.setEnabled (false);
+    saveLogButton.setVisible (false);
+    saveLogButton.setAlpha (0.0f);
+
+    settingsAreaButton.setName (OrvLookAndFeel::settingsAreaButtonName);
+    settingsAreaButton.setColour (juce::TextButton::buttonColourId, transparentBlack);
+    settingsAreaButton.onClick = [this] { toggleSettingsOverlay(); };
+    addAndMakeVisible (settingsAreaButton);
+
+    setUpCaption (sampleRateLabel, "SAMPLE RATE");
+    addAndMakeVisible (sampleRateLabel);
+    setUpComboBox (sampleRateBox, sampleRateItems, std::size (sampleRateItems));
+    sampleRateBox.onChange = [this] { onSettingsChanged(); };
+    addAndMakeVisible (sampleRateBox);
+
+    setUpCaption (bitDepthLabel, "BIT DEPTH");
+    addAndMakeVisible (bitDepthLabel);
+    setUpComboBox (bitDepthBox, bitDepthItems, std::size (bitDepthItems));
+    bitDepthBox.onChange = [this] { onSettingsChanged(); };
+    addAndMakeVisible (bitDepthBox);
+
+    for (int row = 0; row < numOptionRows; ++row)
+        setUpOptionRow (row, optionRowTexts[row]);
+
+    setUpNormaliseControls();
+    refreshNormaliseControls();
+    updateNormaliseLabel();
+
+    addAndMakeVisible (progressLogo);
+    progressLogo.setImages (EmbeddedImages::progressLogoWhite(), EmbeddedImages::progressLogoPink());
+
+    statusLabel.setText ("Set target folder to begin.", juce::dontSendNotification);
+    statusLabel.setFont (mediumFont (18.0f));
+    statusLabel.setJustificationType (juce::Justification::centred);
+    statusLabel.setColour (juce::Label::textColourId, opaqueWhite);
+    statusLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (statusLabel);
+
+    addAndMakeVisible (dropZone);
+
+    setUpAnalysisSliders();
+
+    settingsOverlay.onOptionChanged = [this] { onSettingsChanged(); };
+    addChildComponent (settingsOverlay);
+    settingsOverlay.setVisible (false);
+
+    terminal.setMouseCursor (juce::MouseCursor::NormalCursor);
+    terminal.setFont (monoFont (15.0f));
+    terminal.setBackgroundColour (transparentBlack);
+    addAndMakeVisible (terminal);
+
+    addChildComponent (startupCurtain);
+    addChildComponent (startupSplash);
+    startupSplash.setVisible (false);
+
+    clickFlash.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (clickFlash);
+}
+
+void MainComponent::setUpOptionRow (int row, const char* text)
+{
+    auto& toggle = *optionToggles[(size_t) row];
+    auto& label = optionLabels[(size_t) row];
+
+    toggle.setToggleState (optionRowInitialStates[row], juce::dontSendNotification);
+
+    if (row == normaliseRow)
+    {
+        toggle.onClick = [this]
+        {
+            refreshNormaliseControls();
+            updateNormaliseLabel();
+            onSettingsChanged();
+        };
+    }
+    else
+    {
+        toggle.onClick = [this] { onSettingsChanged(); };
+    }
+
+    addAndMakeVisible (toggle);
+
+    if (text != nullptr)
+        label.setText (text, juce::dontSendNotification);
+
+    label.setColour (juce::Label::textColourId, opaqueWhite);
+    label.setFont (mediumFont (18.0f));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setTarget (&toggle);
+    addAndMakeVisible (label);
+}
+
+void MainComponent::setUpNormaliseControls()
+{
+    const auto& range = SettingRanges::normaliseTargetDb;
+
+    normaliseTargetBox.setName (OrvLookAndFeel::normaliseTargetBoxName);
+    normaliseTargetBox.setMultiLine (false);
+    normaliseTargetBox.setReadOnly (true);
+    normaliseTargetBox.setCaretVisible (false);
+    normaliseTargetBox.setPopupMenuEnabled (false);
+    normaliseTargetBox.setInterceptsMouseClicks (false, false);
+    normaliseTargetBox.setMouseClickGrabsKeyboardFocus (false);
+    normaliseTargetBox.setFont (mediumFont (18.0f));
+    normaliseTargetBox.setJustification (juce::Justification::centred);
+    normaliseTargetBox.setInputRestrictions (0, "-.0123456789");
+
+    const auto commitBoxText = [this, range]
+    {
+        const auto value = range.clamp (normaliseTargetBox.getText().trim().getDoubleValue());
+        normaliseTargetSlider.setValue (value, juce::sendNotificationSync);
+        updateNormaliseLabel();
+    };
+    normaliseTargetBox.onReturnKey = commitBoxText;
+    normaliseTargetBox.onFocusLost = commitBoxText;
+    addAndMakeVisible (normaliseTargetBox);
+
+    normaliseTargetSlider.setName ("normaliseTargetSlider");
+    normaliseTargetSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    normaliseTargetSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    normaliseTargetSlider.setRange (range.minimum, range.maximum, range.step);
+    normaliseTargetSlider.setValue (range.defaultValue, juce::dontSendNotification);
+    normaliseTargetSlider.setDoubleClickReturnValue (true, range.defaultValue, juce::ModifierKeys::altModifier);
+    configureFineSlider (normaliseTargetSlider);
+
+    normaliseTargetSlider.onValueChange = [this]
+    {
+        applyNormaliseBoxText();
+        updateNormaliseLabel();
+        onSettingsChanged();
+    };
+    normaliseTargetSlider.onDragStart = [this] { switchNormaliseOn(); };
+    addAndMakeVisible (normaliseTargetSlider);
+
+    applyNormaliseBoxText();
+}
+
+void MainComponent::setUpAnalysisSliders()
+{
+    for (int row = 0; row < AdvancedOverlayComponent::numSliderRows; ++row)
+    {
+        auto& slider = analysisSliders[(size_t) row];
+        AdvancedOverlayComponent::setUpSliderRow (row, analysisLabels[(size_t) row], slider);
+        slider.onValueChange = [this] { onSettingsChanged(); };
+    }
+}
+
+void MainComponent::switchNormaliseOn()
+{
+    if (normaliseToggle.getToggleState())
+        return;
+
+    normaliseToggle.setToggleState (true, juce::sendNotificationSync);
+    refreshNormaliseControls();
+    updateNormaliseLabel();
+    onSettingsChanged();
+}
+
+void MainComponent::applyNormaliseBoxText()
+{
+    normaliseTargetBox.setText (juce::String (normaliseTargetSlider.getValue(), 1), juce::dontSendNotification);
+}
+
+//==============================================================================
+void MainComponent::resized()
+{
+    const auto whole = getLocalBounds();
+
+    settingsAreaButton.setBounds (24, 36, 384, 72);
+    dropZone.setBounds (48, 132, 336, 144);
+
+    statusPanel = { 48, 720, 336, 72 };
+    statusLabel.setBounds (statusPanel.getX() + 18, 728, 300, 56);
+
+    terminalPanel = { 432, 48, 648, 744 };
+    terminal.setBounds (terminalPanel.getX() + 12, 60, 624, 720);
+    saveLogButton.setBounds (terminalPanel.getRight() - 128, terminalPanel.getY() + 16, 112, 32);
+
+    progressLogo.setBounds (48, 672, 336, 24);
+    startStopButton.setBounds (48, 600, 144, 48);
+    showFolderButton.setBounds (216, 600, 168, 48);
+    normaliseTargetSlider.setBounds (42, 536, 348, 60);
+
+    for (int row = 0; row < numOptionRows; ++row)
+    {
+        optionToggles[(size_t) row]->setBounds (48, 408 + 36 * row, 24, 24);
+        optionLabels[(size_t) row].setBounds (84, 408 + 36 * row, 300, 24);
+    }
+
+    sampleRateBox.setBounds (48, 306, 168, 36);
+    sampleRateLabel.setBounds (228, 304, 144, 36);
+    bitDepthBox.setBounds (48, 354, 168, 36);
+    bitDepthLabel.setBounds (228, 352, 144, 36);
+
+    settingsOverlay.setBounds (whole);
+    settingsOverlay.toFront (false);
+    startupCurtain.setBounds (whole);
+    startupSplash.setBounds (whole);
+    clickFlash.setBounds (whole);
+
+    restackOverlays();
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (windowBackground);
+
+    if (backgroundImage.isValid())
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    const auto paintPanel = [&g] (juce::Rectangle<int> panel, juce::Colour outline)
+    {
+        if (panel.getWidth() <= 0 || panel.getHeight() <= 0)
+            return;
+
+        const juce::Rectangle<float> r (panel.getX() + 1.5f, panel.getY() + 1.5f,
+                                        juce::jmax (0.0f, panel.getWidth() - 3.0f),
+                                        juce::jmax (0.0f, panel.getHeight() - 3.0f));
+        g.setColour (opaqueBlack);
+        g.fillRoundedRectangle (r, 12.0f);
+        g.setColour (outline);
+        g.drawRoundedRectangle (r, 12.0f, 3.0f);
+    };
+
+    paintPanel (statusPanel, accentPink);
+    paintPanel (terminalPanel, outlineGrey);
+}
+
+//==============================================================================
+void MainComponent::setControlsEnabled (bool enabled)
+{
+    controlsEnabled = enabled;
+
+    for (juce::Component* c : { (juce::Component*) &sampleRateBox, (juce::Component*) &bitDepthBox,
+                                (juce::Component*) &normaliseTargetSlider, (juce::Component*) &settingsAreaButton })
+        c->setEnabled (enabled);
+
+    for (int row : { prefixRow, sameFolderRow, normaliseRow })
+    {
+        optionToggles[(size_t) row]->setEnabled (enabled);
+        optionLabels[(size_t) row].setEnabled (enabled);
+        optionLabels[(size_t) row].setAlpha (enabled ? 1.0f : dimmedAlpha);
+    }
+
+    settingsOverlay.setControlsEnabled (enabled);
+
+    refreshNormaliseControls();
+    refreshSkipToggle();
+}
+
+void MainComponent::refreshSkipToggle()
+{
+    const bool active = controlsEnabled
+                        && settingsOverlay.getToggle (AdvancedOverlayComponent::detectDupEmptyRow).getToggleState();
+    const auto alpha = active ? 1.0f : dimmedAlpha;
+
+    skipToggle.setEnabled (active);
+    skipToggle.setAlpha (alpha);
+    optionLabels[skipRow].setEnabled (active);
+    optionLabels[skipRow].setAlpha (alpha);
+}
+
+void MainComponent::refreshNormaliseControls()
+{
+    const bool on = normaliseToggle.getToggleState();
+    const auto alpha = ! controlsEnabled ? disabledNormaliseAlpha : (on ? 1.0f : dimmedAlpha);
+
+    for (juce::Component* c : { (juce::Component*) &normaliseTargetSlider, (juce::Component*) &normaliseTargetBox })
+    {
+        c->setEnabled (controlsEnabled);
+        c->setAlpha (alpha);
+    }
+
+    auto& s = normaliseTargetSlider;
+    s.setColour (juce::Slider::thumbColourId, on ? accentPink : outlineGrey.brighter (0.35f));
+    s.setColour (juce::Slider::trackColourId, on ? juce::Colour (0xd9ffffff) : juce::Colour (0xd94c4c4c));
+    s.setColour (juce::Slider::rotarySliderFillColourId, on ? accentPink : outlineGrey);
+    s.setColour (juce::Slider::rotarySliderOutlineColourId, on ? juce::Colour (0x66ffffff) : juce::Colour (0x8c4c4c4c));
+
+    auto& box = normaliseTargetBox;
+    box.setColour (juce::TextEditor::textColourId, on ? opaqueWhite : outlineGrey.brighter (0.45f));
+    box.applyColourToAllText (box.findColour (juce::TextEditor::textColourId));
+    box.setColour (juce::TextEditor::backgroundColourId, on ? opaqueBlack : juce::Colour (0xff222222));
+
+    s.repaint();
+    box.repaint();
+}
+
+juce::String MainComponent::normaliseLabelText (bool normaliseOn, double targetDb)
+{
+    return normaliseOn ? "Normalise to " + juce::String (targetDb, 1) + " dBFS" : juce::String ("Normalise to...");
+}
+
+void MainComponent::updateNormaliseLabel()
+{
+    optionLabels[normaliseRow].setText (normaliseLabelText (normaliseToggle.getToggleState(),
+                                                            normaliseTargetSlider.getValue()),
+                                        juce::dontSendNotification);
+}
+
+void MainComponent::toggleSettingsOverlay()
+{
+    if (settingsOverlay.isVisible())
+    {
+        settingsOverlay.setVisible (false);
+    }
+    else
+    {
+        settingsOverlay.setVisible (true);
+        settingsOverlay.toFront (true);
+        resized();
+    }
+
+    repaint();
+}
+
+//==============================================================================
+ControlValues MainComponent::getControlValues() const
+{
+    using Overlay = AdvancedOverlayComponent;
+    const auto toggleOn = [this] (int row) { return settingsOverlay.getToggle (row).getToggleState(); };
+
+    ControlValues c;
+    c.sampleRateId = sampleRateBox.getSelectedId();
+    c.sampleRateText = sampleRateBox.getText();
+    c.bitDepthId = bitDepthBox.getSelectedId();
+    c.prefixSequential = prefixToggle.getToggleState();
+    c.skipEmptyAndDup = skipToggle.getToggleState();
+    c.keepSameFolder = sameFolderToggle.getToggleState();
+    c.normaliseOn = normaliseToggle.getToggleState();
+    c.normaliseTargetDb = normaliseTargetSlider.getValue();
+    c.corrThreshold = analysisSliders[0].getValue();
+    c.midSideTrigger = analysisSliders[1].getValue();
+    c.chunkSeconds = analysisSliders[2].getValue();
+    c.pannedMonoMaxDiffDb = analysisSliders[3].getValue();
+    c.appendMono = toggleOn (Overlay::appendMonoRow);
+    c.detectDupEmpty = toggleOn (Overlay::detectDupEmptyRow);
+    c.detectClipped = toggleOn (Overlay::detectClippedRow);
+    c.includeSubfolders = toggleOn (Overlay::includeSubfoldersRow);
+    c.joinLRMonoPairs = toggleOn (Overlay::joinLRMonoPairsRow);
+    c.stripSilentStereoSide = toggleOn (Overlay::stripSilentStereoSideRow);
+    return c;
+}
+
+void MainComponent::applyControlValues (const ControlValues& c)
+{
+    using Overlay = AdvancedOverlayComponent;
+    const auto quietly = juce::dontSendNotification;
+
+    sampleRateBox.setSelectedId (c.sampleRateId, quietly);
+    bitDepthBox.setSelectedId (c.bitDepthId, quietly);
+    prefixToggle.setToggleState (c.prefixSequential, quietly);
+    skipToggle.setToggleState (c.skipEmptyAndDup, quietly);
+    sameFolderToggle.setToggleState (c.keepSameFolder, quietly);
+    normaliseToggle.setToggleState (c.normaliseOn, quietly);
+    normaliseTargetSlider.setValue (c.normaliseTargetDb, quietly);
+    analysisSliders[0].setValue (c.corrThreshold, quietly);
+    analysisSliders[1].setValue (c.midSideTrigger, quietly);
+    analysisSliders[2].setValue (c.chunkSeconds, quietly);
+    analysisSliders[3].setValue (c.pannedMonoMaxDiffDb, quietly);
+    settingsOverlay.getToggle (Overlay::appendMonoRow).setToggleState (c.appendMono, quietly);
+    settingsOverlay.getToggle (Overlay::detectDupEmptyRow).setToggleState (c.detectDupEmpty, quietly);
+    settingsOverlay.getToggle (Overlay::detectClippedRow).setToggleState (c.detectClipped, quietly);
+    settingsOverlay.getToggle (Overlay::includeSubfoldersRow).setToggleState (c.includeSubfolders, quietly);
+    settingsOverlay.getToggle (Overlay::joinLRMonoPairsRow).setToggleState (c.joinLRMonoPairs, quietly);
+    settingsOverlay.getToggle (Overlay::stripSilentStereoSideRow).setToggleState (c.stripSilentStereoSide, quietly);
+}
+
+RunSettings MainComponent::captureRunSettings() const
+{
+    return ::captureRunSettings (getControlValues());
+}
+
+void MainComponent::loadSettings()
+{
+    if (propertiesFile == nullptr)
+        return;
+
+    loadingSettings = true;
+    applyControlValues (loadControlValues (*propertiesFile, getControlValues()));
+    applyNormaliseBoxText();
+    refreshNormaliseControls();
+    updateNormaliseLabel();
+    loadingSettings = false;
+
+    refreshSkipToggle();
+}
+
+void MainComponent::saveSettings()
+{
+    if (loadingSettings || propertiesFile == nullptr)
+        return;
+
+    saveControlValues (*propertiesFile, getControlValues());
+    propertiesFile->saveIfNeeded();
+}

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "AdvancedOverlayComponent.h"
+#include "AlphaFadeInAnimator.h"
+#include "ClickFlashOverlay.h"
+#include "DropZoneComponent.h"
+#include "HoverAnimator.h"
+#include "HoverToggleLabel.h"
+#include "OrvFineSlider.h"
+#include "ProgressLogoComponent.h"
+#include "RichTerminal.h"
+#include "StartupSplashComponent.h"
+#include "lookandfeel/EmbeddedDialogParent.h"
+#include "lookandfeel/OrvLookAndFeel.h"
+
+#include "model/RunSettings.h"
+#include "model/SettingsStore.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The whole content of the main window: the folder drop zone, the output
+// settings, START / SHOW FOLDER, the progress logo and status text on the left;
+// the terminal with SAVE LOG on the right; the settings overlay, the embedded
+// dialogs, the start-up splash and the click flash on top.
+//
+// Its definition is split by concern: MainComponent.cpp (construction, layout,
+// painting, controls and settings), MainComponentRuns.cpp (the run state
+// machine and the thread messages), MainComponentFeedback.cpp (hover and click
+// feedback, the dialog stack) and MainComponentThreads.cpp (the worker threads).
+class MainComponent : public juce::Component,
+                      public OrvDialog::EmbeddedDialogParent
+{
+public:
+    class FolderScanThread;
+    class ScanThread;
+
+    // The settings live in `settingsFile`; by default the user's Chanfold.settings.
+    explicit MainComponent (const juce::File& settingsFile = defaultSettingsFile());
+    ~MainComponent() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static juce::File defaultSettingsFile();
+
+    static constexpr int windowWidth = 1128;
+    static constexpr int windowHeight = 840;
+
+    // --- Controls and settings --------------------------------------------------
+    void setControlsEnabled (bool enabled);
+    void refreshSkipToggle();
+    void refreshNormaliseControls();
+    void updateNormaliseLabel();
+    void toggleSettingsOverlay();
+    void showSaveLogButton();
+
+    void loadSettings();
+    void saveSettings();
+    ControlValues getControlValues() const;
+    RunSettings captureRunSettings() const;
+
+    // --- Run state machine ------------------------------------------------------
+    void onStartClicked();
+    void onFolderSelected (const juce::File& folder);
+    void chooseTargetFolder();
+    void startPreflight();
+    void stopPreflight();
+    void startProcessing();
+    void stopProcessing();
+    void showFilesReady();
+    void showInitialState();
+    void onSettingsChanged();
+    void revealOutputFolder();
+    void saveLog();
+
+    // Writes the text as UTF-8 with CR LF line ends through a temporary file that
+    // then replaces `target`. True when the replacement succeeded.
+    static bool writeLogText (const juce::File& target, const juce::String& text);
+
+    // The file SAVE LOG writes for a name the user chose: ".txt" added when the
+    // name has no extension.
+    static juce::File logFileForChoice (const juce::File& chosen);
+
+    // --- Embedded dialogs -------------------------------------------------------
+    juce::Component* pushEmbeddedDialog (std::unique_ptr<juce::Component> dialog) override;
+    void removeEmbeddedDialog (juce::Component* dialog) override;
+    int getDialogCount() const override { return dialogCount.load(); }
+    juce::Component* getTopDialog() const { return topDialog.getComponent(); }
+    void restackOverlays();
+
+    // --- Hover and click feedback -----------------------------------------------
+    juce::Component* findHoverTarget (juce::Component* component) const;
+    void flashClick (juce::Component* target);
+
+    // --- Read access for the application shell and tests ------------------------
+    juce::TextButton& getStartStopButton() noexcept { return startStopButton; }
+    juce::TextButton& getShowFolderButton() noexcept { return showFolderButton; }
+    juce::TextButton& getSaveLogButton() noexcept { return saveLogButton; }
+    juce::TextButton& getSettingsAreaButton() noexcept { return settingsAreaButton; }
+    juce::ComboBox& getSampleRateBox() noexcept { return sampleRateBox; }
+    juce::ComboBox& getBitDepthBox() noexcept { return bitDepthBox; }
+    juce::Label& getSampleRateLabel() noexcept { return sampleRateLabel; }
+    juce::Label& getBitDepthLabel() noexcept { return bitDepthLabel; }
+    juce::ToggleButton& getOptionToggle (int row) noexcept { return *optionToggles[(size_t) row]; }
+    HoverToggleLabel& getOptionLabel (int row) noexcept { return optionLabels[(size_t) row]; }
+    OrvFineSlider& getNormaliseTargetSlider() noexcept { return normaliseTargetSlider; }
+    juce::TextEditor& getNormaliseTargetBox() noexcept { return normaliseTargetBox; }
+    OrvFineSlider& getAnalysisSlider (int row) noexcept { return analysisSliders[(size_t) row]; }
+    AdvancedOverlayComponent& getSettingsOverlay() noexcept { return settingsOverlay; }
+    ProgressLogoComponent& getProgressLogo() noexcept { return progressLogo; }
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+    DropZoneComponent& getDropZone() noexcept { return dropZone; }
+    RichTerminal& getTerminal() noexcept { return terminal; }
+    StartupSplashComponent& getStartupSplash() noexcept { return startupSplash; }
+    juce::Component& getStartupCurtain() noexcept { return startupCurtain; }
+    ClickFlashOverlay& getClickFlash() noexcept { return clickFlash; }
+    HoverAnimator& getHoverAnimator() noexcept { return hoverAnimator; }
+    juce::Rectangle<int> getStatusPanel() const noexcept { return statusPanel; }
+    juce::Rectangle<int> getTerminalPanel() const noexcept { return terminalPanel; }
+    juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile.get(); }
+
+    const juce::File& getTargetFolder() const noexcept { return targetFolder; }
+    const juce::File& getLastOutputFolder() const noexcept { return lastOutputFolder; }
+    const juce::File& getLastLogFile() const noexcept { return lastLogFile; }
+    const std::vector<juce::File>& getPreflightFiles() const noexcept { return preflightFiles; }
+    bool isPreflightStale() const noexcept { return preflightStale; }
+    bool willStartAfterPreflight() const noexcept { return startAfterPreflight; }
+    bool areControlsEnabled() const noexcept { return controlsEnabled; }
+    int getSettingsVersion() const noexcept { return settingsVersion; }
+    double getProgress() const noexcept { return progress; }
+    bool isPreflightRunning() const noexcept { return preflightThread != nullptr; }
+    bool isProcessingRunning() const noexcept { return processingThread != nullptr; }
+    bool hasFolderChooser() const noexcept { return folderChooser != nullptr; }
+
+    // Option rows of the left column, top to bottom.
+    enum OptionRow { prefixRow = 0, skipRow, sameFolderRow, normaliseRow, numOptionRows };
+
+    // The row-3 label: "Normalise to -3.0 dBFS" when on, "Normalise to..." when off.
+    static juce::String normaliseLabelText (bool normaliseOn, double targetDb);
+
+private:
+    // A black veil that hides the controls until the splash has faded in.
+    class StartupCurtain : public juce::Component
+    {
+    public:
+        StartupCurtain();
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override {}
+    };
+
+    void setUpControls();
+    void setUpOptionRow (int row, const char* text);
+    void setUpNormaliseControls();
+    void setUpAnalysisSliders();
+    void switchNormaliseOn();
+    void applyNormaliseBoxText();
+    void applyControlValues (const ControlValues& values);
+    void setStatus (const juce::String& text);
+    void repaintProgress();
+
+    // Sets the thread's stop flag and waits until it has ended, then deletes it.
+    template <typename ThreadType>
+    void abandonThread (std::unique_ptr<ThreadType>& thread);
+
+    // Thread messages, on the message thread.
+    void handlePreflightProgress (int generation, int current, int total);
+    void handlePreflightText (int generation, const juce::String& text);
+    void handlePreflightFinished (int generation, int version, std::vector<juce::File> files);
+    void handleProcessingLogLine (const juce::String& line);
+    void handleProcessingProgress (int number, int total, const juce::String& name);
+    void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
+    void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
+                                   int outputsWritten, int totalFiles);
+    void handleProcessingError (int generation, const juce::String& message);
+
+    // --- Members, in construction order ------------------------------------------
+    std::unique_ptr<OrvLookAndFeel> lookAndFeel;
+
+    juce::TextButton startStopButton;
+    juce::TextButton settingsAreaButton;
+    juce::TextButton showFolderButton;
+    juce::TextButton saveLogButton;
+
+    std::array<juce::Label, AdvancedOverlayComponent::numSliderRows> analysisLabels;
+    std::array<OrvFineSlider, AdvancedOverlayComponent::numSliderRows> analysisSliders;
+    AdvancedOverlayComponent settingsOverlay;
+
+    juce::Label sampleRateLabel;
+    juce::ComboBox sampleRateBox;
+    juce::Label bitDepthLabel;
+    juce::ComboBox bitDepthBox;
+
+    juce::ToggleButton prefixToggle, skipToggle, sameFolderToggle, normaliseToggle;
+    std::array<juce::ToggleButton*, numOptionRows> optionToggles { &prefixToggle, &skipToggle,
+                                                                   &sameFolderToggle, &normaliseToggle };
+    std::array<HoverToggleLabel, numOptionRows> optionLabels;
+
+    juce::TextEditor normaliseTargetBox;
+    OrvFineSlider normaliseTargetSlider;
+
+    ProgressLogoComponent progressLogo;
+    juce::Label statusLabel;
+    DropZoneComponent dropZone;
+    RichTerminal terminal;
+
+    juce::Rectangle<int> statusPanel, terminalPanel;
+    juce::Image backgroundImage, splashImage;
+
+    std::atomic<int> dialogCount { 0 };
+    juce::Component::SafePointer<juce::Component> topDialog;
+    std::vector<std::unique_ptr<juce::Component>> dialogStack;
+
+    StartupCurtain startupCurtain;
+    StartupSplashComponent startupSplash;
+    ClickFlashOverlay clickFlash;
+    HoverAnimator hoverAnimator;
+    AlphaFadeInAnimator saveLogFader;
+    bool saveLogButtonShown = false;
+
+    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+
+    // --- Run state ----------------------------------------------------------------
+    juce::File targetFolder;
+    juce::File lastOutputFolder;
+    juce::File lastLogFile;
+    std::vector<juce::File> preflightFiles;
+    bool preflightStale = true;
+    bool startAfterPreflight = false;
+    bool controlsEnabled = true;
+    int settingsVersion = 0;
+    bool loadingSettings = false;
+    int runGeneration = 0;
+    double progress = 0.0;
+    std::unique_ptr<FolderScanThread> preflightThread;
+    std::unique_ptr<ScanThread> processingThread;
+    std::unique_ptr<juce::FileChooser> folderChooser;
+    std::unique_ptr<juce::FileChooser> logChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

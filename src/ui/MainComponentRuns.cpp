@@ -1,0 +1,472 @@
+// The run state machine: folder selection, START / STOP, the two worker threads
+// and the messages they post, SHOW FOLDER and SAVE LOG.
+
+#include "MainComponent.h"
+#include "MainComponentThreads.h"
+
+#include "EmbeddedDialogs.h"
+#include "TerminalText.h"
+
+namespace
+{
+    bool isExistingFolder (const juce::File& folder)
+    {
+        return folder != juce::File() && folder.isDirectory();
+    }
+
+    constexpr const char* readingStartText = "Reading the selected folder...\n";
+    constexpr const char* readingText = "Reading the selected folder\n";
+    constexpr const char* filesReadyText = "Files ready\nClick on START to start the process";
+
+    // Posts a call to the message thread that runs only while the component lives.
+    template <typename Function>
+    void post (juce::Component::SafePointer<MainComponent> self, Function&& function)
+    {
+        juce::MessageManager::callAsync ([self, f = std::forward<Function> (function)]() mutable
+                                         {
+                                             if (auto* component = self.getComponent())
+                                                 f (*component);
+                                         });
+    }
+}
+
+void MainComponent::setStatus (const juce::String& text)
+{
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void MainComponent::repaintProgress()
+{
+    progressLogo.repaint();
+}
+
+//==============================================================================
+void MainComponent::onStartClicked()
+{
+    if (processingThread != nullptr)
+        stopProcessing();
+    else if (preflightThread != nullptr)
+        stopPreflight();
+    else if (! isExistingFolder (targetFolder))
+        chooseTargetFolder();
+    else if (! preflightStale && ! preflightFiles.empty())
+        startProcessing();
+    else
+    {
+        startAfterPreflight = true;
+        setControlsEnabled (false);
+        startPreflight();
+    }
+}
+
+void MainComponent::onFolderSelected (const juce::File& folder)
+{
+    if (! isExistingFolder (folder))
+        return;
+
+    if (preflightThread != nullptr)
+        stopPreflight();
+    else
+        stopProcessing();
+
+    targetFolder = folder;
+
+    dropZone.showStartPrompt();
+    terminal.clear();
+    progress = 0.0;
+    repaintProgress();
+    preflightFiles.clear();
+
+    preflightStale = true;
+    startAfterPreflight = false;
+    setControlsEnabled (true);
+
+    setStatus (readingStartText);
+    startPreflight();
+}
+
+void MainComponent::chooseTargetFolder()
+{
+    folderChooser = std::make_unique<juce::FileChooser> ("Choose project root", juce::File(), "*", true);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [self] (const juce::FileChooser& chooser)
+                                {
+                                    const auto result = chooser.getResult();
+
+                                    if (self != nullptr && isExistingFolder (result))
+                                        self->onFolderSelected (result);
+                                });
+}
+
+//==============================================================================
+void MainComponent::startPreflight()
+{
+    if (! isExistingFolder (targetFolder))
+        return;
+
+    abandonThread (preflightThread);
+
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("STOP");
+    showFolderButton.setEnabled (false);
+
+    progress = 0.0;
+    repaintProgress();
+    setStatus (readingStartText);
+    dropZone.showPreflightBusy();
+
+    const auto snapshot = captureRunSettings();
+    const auto generation = runGeneration;
+    const auto version = settingsVersion;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    FolderScanThread::Callbacks callbacks;
+    callbacks.onProgress = [self, generation] (int current, int total)
+    {
+        post (self, [generation, current, total] (MainComponent& c) { c.handlePreflightProgress (generation, current, total); });
+    };
+    callbacks.onFinished = [self, generation, version] (std::vector<juce::File> files)
+    {
+        post (self, [generation, version, files = std::move (files)] (MainComponent& c) mutable
+              { c.handlePreflightFinished (generation, version, std::move (files)); });
+    };
+    callbacks.onText = [self, generation] (const juce::String& text)
+    {
+        post (self, [generation, text] (MainComponent& c) { c.handlePreflightText (generation, text); });
+    };
+
+    preflightThread = std::make_unique<FolderScanThread> (snapshot, targetFolder, std::move (callbacks));
+    preflightThread->startThread();
+}
+
+void MainComponent::stopPreflight()
+{
+    ++runGeneration;
+    abandonThread (preflightThread);
+
+    preflightFiles.clear();
+    preflightStale = true;
+    startAfterPreflight = false;
+    setControlsEnabled (true);
+
+    lastOutputFolder = juce::File();
+    lastLogFile = juce::File();
+
+    progress = 0.0;
+    repaintProgress();
+
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("START");
+    showFolderButton.setEnabled (false);
+
+    dropZone.showStartPrompt();
+    setTerminalText (terminal, "\n\nPreflight stopped. Please select another target folder, or press START again.\n\n");
+    setStatus ("Preflight stopped. Click START to run preflight again.");
+}
+
+void MainComponent::startProcessing()
+{
+    if (! isExistingFolder (targetFolder) || processingThread != nullptr || preflightFiles.empty())
+        return;
+
+    const auto generation = runGeneration;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    ProcessingRun::Callbacks callbacks;
+    callbacks.onLogLine = [self] (const juce::String& line)
+    {
+        post (self, [line] (MainComponent& c) { c.handleProcessingLogLine (line); });
+    };
+    callbacks.onProgress = [self] (int number, int total, const juce::String& name)
+    {
+        post (self, [number, total, name] (MainComponent& c) { c.handleProcessingProgress (number, total, name); });
+    };
+    callbacks.onRunFiles = [self] (const juce::File& outputFolder, const juce::File& logFile)
+    {
+        post (self, [outputFolder, logFile] (MainComponent& c) { c.handleProcessingRunFiles (outputFolder, logFile); });
+    };
+    callbacks.onFinished = [self, generation] (const juce::File& outputFolder, const juce::File& logFile,
+                                               int outputsWritten, int totalFiles)
+    {
+        post (self, [generation, outputFolder, logFile, outputsWritten, totalFiles] (MainComponent& c)
+              { c.handleProcessingFinished (generation, outputFolder, logFile, outputsWritten, totalFiles); });
+    };
+    callbacks.onError = [self, generation] (const juce::String& message)
+    {
+        post (self, [generation, message] (MainComponent& c) { c.handleProcessingError (generation, message); });
+    };
+
+    processingThread = std::make_unique<ScanThread> (targetFolder, preflightFiles, captureRunSettings(),
+                                                     std::move (callbacks));
+
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("STOP");
+    showFolderButton.setEnabled (false);
+
+    setStatus ("Processing...\n");
+    dropZone.showProcessingBusy();
+
+    processingThread->startThread();
+}
+
+void MainComponent::stopProcessing()
+{
+    ++runGeneration;
+    startAfterPreflight = false;
+    setControlsEnabled (true);
+
+    abandonThread (preflightThread);
+    abandonThread (processingThread);
+
+    lastOutputFolder = juce::File();
+    lastLogFile = juce::File();
+
+    showFilesReady();
+    dropZone.showReadyToStart();
+    setStatus ("Stopped.\n" + juce::String (filesReadyText));
+}
+
+void MainComponent::showFilesReady()
+{
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("START");
+    showFolderButton.setEnabled (false);
+    progress = 0.0;
+    repaintProgress();
+    setStatus (filesReadyText);
+}
+
+void MainComponent::showInitialState()
+{
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("START");
+    showFolderButton.setEnabled (false);
+    progress = 0.0;
+    repaintProgress();
+    setStatus ("Set target folder to begin.");
+}
+
+void MainComponent::onSettingsChanged()
+{
+    refreshSkipToggle();
+
+    if (! loadingSettings)
+    {
+        ++settingsVersion;
+        preflightStale = true;
+
+        if (preflightThread != nullptr)
+            startAfterPreflight = false;
+
+        if (preflightThread == nullptr && processingThread == nullptr
+            && isExistingFolder (targetFolder) && ! preflightFiles.empty())
+            setStatus ("Settings changed. Click START to refresh preflight and process.");
+    }
+
+    saveSettings();
+}
+
+//==============================================================================
+void MainComponent::handlePreflightProgress (int generation, int current, int total)
+{
+    if (generation != runGeneration)
+        return;
+
+    progress = (double) current / (double) juce::jmax (total, 1);
+    repaintProgress();
+    setStatus (readingText);
+}
+
+void MainComponent::handlePreflightText (int generation, const juce::String& text)
+{
+    if (generation != runGeneration)
+        return;
+
+    setTerminalText (terminal, text);
+}
+
+void MainComponent::handlePreflightFinished (int generation, int version, std::vector<juce::File> files)
+{
+    if (generation != runGeneration)
+        return;
+
+    preflightFiles = std::move (files);
+    preflightStale = (settingsVersion != version);
+    abandonThread (preflightThread);
+
+    if (preflightStale)
+    {
+        startAfterPreflight = false;
+        setControlsEnabled (true);
+        showFilesReady();
+        setStatus ("Settings changed during preflight. Click START to refresh and process.");
+    }
+    else if (! preflightFiles.empty() && startAfterPreflight)
+    {
+        startAfterPreflight = false;
+        setControlsEnabled (true);
+        showSaveLogButton();
+        startProcessing();
+        return;
+    }
+    else if (! preflightFiles.empty())
+    {
+        showFilesReady();
+    }
+    else
+    {
+        startAfterPreflight = false;
+        setControlsEnabled (true);
+        showFilesReady();
+        setStatus ("No supported audio files found.");
+    }
+
+    dropZone.showReadyToStart();
+    showSaveLogButton();
+}
+
+void MainComponent::handleProcessingLogLine (const juce::String& line)
+{
+    appendTerminalText (terminal, line);
+}
+
+void MainComponent::handleProcessingProgress (int number, int total, const juce::String& name)
+{
+    progress = (double) number / (double) juce::jmax (total, 1);
+    repaintProgress();
+    setStatus ("Processing file " + juce::String (number) + " out of " + juce::String (total) + "\nName: " + name);
+}
+
+void MainComponent::handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile)
+{
+    lastOutputFolder = outputFolder;
+    lastLogFile = logFile;
+}
+
+void MainComponent::handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
+                                              int outputsWritten, int totalFiles)
+{
+    if (generation != runGeneration)
+        return;
+
+    lastOutputFolder = outputFolder;
+    lastLogFile = logFile;
+
+    const auto sentence = completionSentence (outputsWritten, totalFiles);
+    setStatus (sentence);
+
+    startStopButton.setEnabled (true);
+    startStopButton.setButtonText ("START");
+    showFolderButton.setEnabled (isExistingFolder (lastOutputFolder));
+
+    progress = 1.0;
+    repaintProgress();
+
+    juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    OrvDialog::showConfirmDialog (this, "Chanfold", sentence, "OK", {},
+                                  [self] (int result)
+                                  {
+                                      if (result == 1 && self != nullptr)
+                                          self->dropZone.showNewFolderPrompt();
+                                  });
+
+    abandonThread (processingThread);
+}
+
+void MainComponent::handleProcessingError (int generation, const juce::String& message)
+{
+    if (generation != runGeneration)
+        return;
+
+    lastOutputFolder = juce::File();
+    lastLogFile = juce::File();
+    setControlsEnabled (true);
+    showFilesReady();
+    setStatus ("Could not create output folder.");
+
+    OrvDialog::showConfirmDialog (this, "Chanfold",
+                                  message + "\n\nPlease check folder permissions, disk access, or whether the folder "
+                                            "is locked by another app.",
+                                  "OK", {}, [] (int) {});
+
+    abandonThread (processingThread);
+}
+
+//==============================================================================
+void MainComponent::revealOutputFolder()
+{
+    if (isExistingFolder (lastOutputFolder))
+        lastOutputFolder.revealToUser();
+}
+
+juce::File MainComponent::logFileForChoice (const juce::File& chosen)
+{
+    if (chosen.getFileExtension().isEmpty())
+        return chosen.getSiblingFile (chosen.getFileName() + ".txt");
+
+    return chosen;
+}
+
+bool MainComponent::writeLogText (const juce::File& target, const juce::String& text)
+{
+    // Every LF not already after a CR becomes CR LF; a lone CR stays as it is.
+    const auto crlfText = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        const auto* utf8 = crlfText.toRawUTF8();
+        const auto numBytes = crlfText.getNumBytesAsUTF8();
+
+        if (! out.write (utf8, numBytes))
+            return false;
+
+        out.flush();
+
+        // A short write (a full disk) must not replace the file the user chose.
+        if (out.getStatus().failed() || temporary.getFile().getSize() != (juce::int64) numBytes)
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void MainComponent::saveLog()
+{
+    const auto text = terminal.getPlainText();
+
+    if (text.trim().isEmpty())
+        return;
+
+    const auto folder = isExistingFolder (targetFolder)
+                            ? targetFolder
+                            : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto defaultName = "Chanfold log " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S") + ".txt";
+
+    logChooser = std::make_unique<juce::FileChooser> ("Save log", folder.getChildFile (defaultName), "*.txt", true);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    logChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                 | juce::FileBrowserComponent::warnAboutOverwriting,
+                             [self, text] (const juce::FileChooser& chooser)
+                             {
+                                 const auto chosen = chooser.getResult();
+
+                                 if (self == nullptr || chosen == juce::File())
+                                     return;
+
+                                 const bool saved = writeLogText (logFileForChoice (chosen), text);
+                                 OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold",
+                                                               saved ? "Log saved" : "Could not save log", "OK", {},
+                                                               [] (int) {});
+                             });
+}

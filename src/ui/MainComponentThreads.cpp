@@ -1,0 +1,55 @@
+#include "MainComponentThreads.h"
+
+MainComponent::FolderScanThread::FolderScanThread (const RunSettings& runSettings, const juce::File& folder,
+                                                   Callbacks threadCallbacks)
+    : juce::Thread ("Orvane_Chanfold_FolderScanThread"),
+      settings (runSettings),
+      targetFolder (folder),
+      callbacks (std::move (threadCallbacks))
+{
+}
+
+MainComponent::FolderScanThread::~FolderScanThread()
+{
+    requestStop();
+    stopThread (-1);
+}
+
+void MainComponent::FolderScanThread::run()
+{
+    auto onProgress = callbacks.onProgress;
+
+    PreflightRun preflight (settings, targetFolder,
+                            [onProgress] (int current, int total, const juce::File&)
+                            {
+                                if (onProgress)
+                                    onProgress (current, total);
+                            },
+                            callbacks.onFinished, callbacks.onText,
+                            [this] { return cancelRequested.load() || threadShouldExit(); });
+    preflight.run();
+}
+
+//==============================================================================
+MainComponent::ScanThread::ScanThread (const juce::File& folder, std::vector<juce::File> fileList,
+                                       const RunSettings& runSettings, ProcessingRun::Callbacks threadCallbacks)
+    : juce::Thread ("Orvane_Chanfold_ScanThread"),
+      targetFolder (folder),
+      files (std::move (fileList)),
+      settings (runSettings),
+      callbacks (std::move (threadCallbacks))
+{
+}
+
+MainComponent::ScanThread::~ScanThread()
+{
+    requestStop();
+    stopThread (-1);
+}
+
+void MainComponent::ScanThread::run()
+{
+    ProcessingRun processing (targetFolder, files, settings, callbacks,
+                              [this] { return stopRequested.load() || threadShouldExit(); });
+    processing.run();
+}
