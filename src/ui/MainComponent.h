@@ -173,7 +173,7 @@ private:
     void handlePreflightText (int generation, const juce::String& text);
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files);
     void handleProcessingLogLine (const juce::String& line);
-    void handleProcessingProgress (int number, int total, const juce::String& name);
+    void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
                                    int outputsWritten, int totalFiles);

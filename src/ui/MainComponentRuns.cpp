@@ -179,9 +179,10 @@ void MainComponent::startProcessing()
     {
         post (self, [line] (MainComponent& c) { c.handleProcessingLogLine (line); });
     };
-    callbacks.onProgress = [self] (int number, int total, const juce::String& name)
+    callbacks.onProgress = [self, generation] (int number, int total, const juce::String& name)
     {
-        post (self, [number, total, name] (MainComponent& c) { c.handleProcessingProgress (number, total, name); });
+        post (self, [generation, number, total, name] (MainComponent& c)
+              { c.handleProcessingProgress (generation, number, total, name); });
     };
     callbacks.onRunFiles = [self] (const juce::File& outputFolder, const juce::File& logFile)
     {
@@ -332,8 +333,13 @@ void MainComponent::handleProcessingLogLine (const juce::String& line)
     appendTerminalText (terminal, line);
 }
 
-void MainComponent::handleProcessingProgress (int number, int total, const juce::String& name)
+void MainComponent::handleProcessingProgress (int generation, int number, int total, const juce::String& name)
 {
+    // Progress of an abandoned run would overwrite the "Stopped." status and
+    // refill the logo.
+    if (generation != runGeneration)
+        return;
+
     progress = (double) number / (double) juce::jmax (total, 1);
     repaintProgress();
     setStatus ("Processing file " + juce::String (number) + " out of " + juce::String (total) + "\nName: " + name);

@@ -1,0 +1,537 @@
+// The real main component, driven in-process: settings persistence, the run
+// state machine with its worker threads, the commands, the layout and SAVE LOG.
+
+#include "MainCommands.h"
+#include "MainComponent.h"
+#include "TestAudio.h"
+#include "UiTestSupport.h"
+
+#include <functional>
+
+using testaudio::TempFolder;
+
+namespace
+{
+    // Runs the message loop until the condition holds or the time is up.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
+    // Lets whatever is already queued (and a little more) run.
+    void pumpFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    juce::String status (MainComponent& c)
+    {
+        return c.getStatusLabel().getText();
+    }
+
+    // A target folder with a dual-mono file, a true-stereo file and a mono file.
+    void writeLibrary (const TempFolder& folder)
+    {
+        const auto tone = testaudio::sine (22050, 440.0, 0.5);
+        testaudio::writeAudio (folder.file ("Kick.wav"), { tone, tone });
+        testaudio::writeAudio (folder.file ("Pad.wav"), { testaudio::noise (22050, 0.5, 1), testaudio::noise (22050, 0.5, 2) });
+        testaudio::writeAudio (folder.file ("Hat.aif"), { testaudio::sine (11025, 3000.0, 0.3) });
+    }
+
+    juce::Array<juce::File> outputFolders (const juce::File& target)
+    {
+        return target.findChildFiles (juce::File::findDirectories, false, "cfd*");
+    }
+
+    struct MainComponentFixture : public ::testing::Test
+    {
+        TempFolder settingsFolder;
+        TempFolder library;
+        juce::File settingsFile = settingsFolder.file ("Orvane/Chanfold.settings");
+
+        void writeSettings (const std::vector<std::pair<const char*, juce::var>>& values)
+        {
+            juce::PropertiesFile file (settingsFile, settingsFileOptions());
+
+            for (const auto& [key, value] : values)
+                file.setValue (key, value);
+
+            ASSERT_TRUE (file.save());
+        }
+
+        // A component whose preflight of the library has finished with files.
+        std::unique_ptr<MainComponent> componentWithFilesReady()
+        {
+            writeLibrary (library);
+            auto c = std::make_unique<MainComponent> (settingsFile);
+            c->onFolderSelected (library.path());
+            EXPECT_TRUE (pumpUntil ([&] { return ! c->isPreflightRunning(); }));
+            EXPECT_EQ (status (*c), "Files ready\nClick on START to start the process");
+            return c;
+        }
+    };
+}
+
+TEST_F (MainComponentFixture, FirstStartShowsTheDefaultsAndTheInitialState)
+{
+    {
+        MainComponent c (settingsFile);
+
+        EXPECT_EQ (c.getWidth(), 1128);
+        EXPECT_EQ (c.getHeight(), 840);
+        EXPECT_EQ (c.getSampleRateBox().getSelectedId(), 1);
+        EXPECT_EQ (c.getSampleRateBox().getText(), "     Preserve");
+        EXPECT_EQ (c.getBitDepthBox().getSelectedId(), 1);
+        EXPECT_FALSE (c.getOptionToggle (MainComponent::prefixRow).getToggleState());
+        EXPECT_TRUE (c.getOptionToggle (MainComponent::skipRow).getToggleState());
+        EXPECT_FALSE (c.getOptionToggle (MainComponent::sameFolderRow).getToggleState());
+        EXPECT_FALSE (c.getOptionToggle (MainComponent::normaliseRow).getToggleState());
+        EXPECT_DOUBLE_EQ (c.getNormaliseTargetSlider().getValue(), -3.0);
+        EXPECT_EQ (c.getNormaliseTargetBox().getText(), "-3.0");
+        EXPECT_EQ (c.getOptionLabel (MainComponent::normaliseRow).getText(), "Normalise to...");
+        EXPECT_DOUBLE_EQ (c.getAnalysisSlider (0).getValue(), 0.99);
+        EXPECT_DOUBLE_EQ (c.getAnalysisSlider (3).getValue(), 0.0);
+
+        EXPECT_EQ (status (c), "Set target folder to begin.");
+        EXPECT_EQ (c.getStartStopButton().getButtonText(), "START");
+        EXPECT_FALSE (c.getShowFolderButton().isEnabled());
+        EXPECT_FALSE (c.getSaveLogButton().isVisible());
+        EXPECT_FALSE (c.getSettingsOverlay().isVisible());
+        EXPECT_EQ (c.getDialogCount(), 0);
+
+        // The splash plays over a black curtain first.
+        EXPECT_TRUE (c.getStartupCurtain().isVisible());
+        EXPECT_TRUE (c.getStartupSplash().isVisible());
+
+        EXPECT_FALSE (settingsFile.exists()) << "loading must not write the file";
+    }
+
+    // Closing saves every key.
+    juce::PropertiesFile saved (settingsFile, settingsFileOptions());
+    EXPECT_EQ (saved.getAllProperties().size(), 17);
+    EXPECT_EQ (saved.getIntValue ("sampleRateId"), 1);
+    EXPECT_TRUE (saved.getBoolValue ("skipEmptyAndDup"));
+    EXPECT_DOUBLE_EQ (saved.getDoubleValue ("normaliseTargetDb"), -3.0);
+}
+
+TEST_F (MainComponentFixture, LoadingClampsStoredValuesAndNeverSavesOrCountsAChange)
+{
+    struct Case { int sampleRateId, bitDepthId, expectedRate, expectedDepth; };
+
+    for (const auto& k : { Case { 9, 0, 6, 1 }, Case { 0, 5, 1, 4 }, Case { 3, 2, 3, 2 } })
+    {
+        writeSettings ({ { "sampleRateId", k.sampleRateId }, { "bitDepthId", k.bitDepthId },
+                         { "normaliseOn", true }, { "normaliseTargetDb", -40.0 },
+                         { "pannedMonoMaxDiffDb", 30.0 }, { "detectDupEmpty", false } });
+        const auto before = settingsFile.loadFileAsString();
+
+        MainComponent c (settingsFile);
+
+        SCOPED_TRACE (k.sampleRateId);
+        EXPECT_EQ (c.getSampleRateBox().getSelectedId(), k.expectedRate);
+        EXPECT_EQ (c.getBitDepthBox().getSelectedId(), k.expectedDepth);
+        EXPECT_DOUBLE_EQ (c.getNormaliseTargetSlider().getValue(), -24.0);
+        EXPECT_EQ (c.getNormaliseTargetBox().getText(), "-24.0");
+        EXPECT_EQ (c.getOptionLabel (MainComponent::normaliseRow).getText(), "Normalise to -24.0 dBFS");
+        EXPECT_DOUBLE_EQ (c.getAnalysisSlider (3).getValue(), 24.0);
+
+        // Detection off: the skip toggle keeps its state but is disabled and dimmed.
+        EXPECT_TRUE (c.getOptionToggle (MainComponent::skipRow).getToggleState());
+        EXPECT_FALSE (c.getOptionToggle (MainComponent::skipRow).isEnabled());
+        EXPECT_NEAR (c.getOptionLabel (MainComponent::skipRow).getAlpha(), 0.45f, 0.005f);
+        EXPECT_FALSE (c.captureRunSettings().skipEmptyAndDup);
+
+        EXPECT_EQ (c.getSettingsVersion(), 0);
+        EXPECT_EQ (settingsFile.loadFileAsString(), before);
+    }
+}
+
+TEST_F (MainComponentFixture, AChangedSettingIsSavedAtOnceAndMarksTheListStale)
+{
+    MainComponent c (settingsFile);
+    c.getBitDepthBox().setSelectedId (3, juce::sendNotificationSync);
+
+    EXPECT_EQ (c.getSettingsVersion(), 1);
+    EXPECT_TRUE (c.isPreflightStale());
+    EXPECT_EQ (status (c), "Set target folder to begin.") << "no folder yet: the status stays";
+
+    juce::PropertiesFile saved (settingsFile, settingsFileOptions());
+    EXPECT_EQ (saved.getIntValue ("bitDepthId"), 3);
+    EXPECT_EQ (c.captureRunSettings().targetBitDepth, 24);
+}
+
+TEST_F (MainComponentFixture, NormalisationAndSkipControlsFollowTheirRules)
+{
+    MainComponent c (settingsFile);
+    auto& slider = c.getNormaliseTargetSlider();
+    auto& normalise = c.getOptionToggle (MainComponent::normaliseRow);
+
+    EXPECT_NEAR (slider.getAlpha(), 0.45f, 0.005f);
+
+    // Touching the slider switches normalisation on.
+    slider.onDragStart();
+    EXPECT_TRUE (normalise.getToggleState());
+    EXPECT_FLOAT_EQ (slider.getAlpha(), 1.0f);
+    EXPECT_EQ (c.getOptionLabel (MainComponent::normaliseRow).getText(), "Normalise to -3.0 dBFS");
+
+    slider.setValue (-6.5, juce::sendNotificationSync);
+    EXPECT_EQ (c.getNormaliseTargetBox().getText(), "-6.5");
+    EXPECT_EQ (c.getOptionLabel (MainComponent::normaliseRow).getText(), "Normalise to -6.5 dBFS");
+
+    c.setControlsEnabled (false);
+    EXPECT_NEAR (slider.getAlpha(), 0.35f, 0.005f);
+    EXPECT_FALSE (c.getSampleRateBox().isEnabled());
+    EXPECT_NEAR (c.getOptionLabel (MainComponent::prefixRow).getAlpha(), 0.45f, 0.005f);
+    EXPECT_FALSE (c.getOptionToggle (MainComponent::skipRow).isEnabled());
+
+    c.setControlsEnabled (true);
+    EXPECT_TRUE (c.getOptionToggle (MainComponent::skipRow).isEnabled());
+
+    // Detection off dims the skip toggle without changing it; on again restores it.
+    auto& detect = c.getSettingsOverlay().getToggle (AdvancedOverlayComponent::detectDupEmptyRow);
+    detect.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (c.getOptionToggle (MainComponent::skipRow).isEnabled());
+    EXPECT_TRUE (c.getOptionToggle (MainComponent::skipRow).getToggleState());
+    detect.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (c.getOptionToggle (MainComponent::skipRow).isEnabled());
+    EXPECT_FLOAT_EQ (c.getOptionToggle (MainComponent::skipRow).getAlpha(), 1.0f);
+}
+
+TEST_F (MainComponentFixture, ControlsSitAtTheirLayoutRectangles)
+{
+    MainComponent c (settingsFile);
+    using R = juce::Rectangle<int>;
+
+    const std::vector<std::pair<juce::Component*, R>> table = {
+        { &c.getSettingsAreaButton(), R (24, 36, 384, 72) },
+        { &c.getDropZone(), R (48, 132, 336, 144) },
+        { &c.getStatusLabel(), R (66, 728, 300, 56) },
+        { &c.getTerminal(), R (444, 60, 624, 720) },
+        { &c.getSaveLogButton(), R (952, 64, 112, 32) },
+        { &c.getProgressLogo(), R (48, 672, 336, 24) },
+        { &c.getStartStopButton(), R (48, 600, 144, 48) },
+        { &c.getShowFolderButton(), R (216, 600, 168, 48) },
+        { &c.getNormaliseTargetSlider(), R (42, 536, 348, 60) },
+        { &c.getOptionToggle (0), R (48, 408, 24, 24) },
+        { &c.getOptionLabel (3), R (84, 516, 300, 24) },
+        { &c.getSampleRateBox(), R (48, 306, 168, 36) },
+        { &c.getSampleRateLabel(), R (228, 304, 144, 36) },
+        { &c.getBitDepthBox(), R (48, 354, 168, 36) },
+        { &c.getBitDepthLabel(), R (228, 352, 144, 36) },
+        { &c.getSettingsOverlay(), R (0, 0, 1128, 840) },
+        { &c.getClickFlash(), R (0, 0, 1128, 840) },
+    };
+
+    for (const auto& [component, bounds] : table)
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+
+    EXPECT_EQ (c.getStatusPanel(), R (48, 720, 336, 72));
+    EXPECT_EQ (c.getTerminalPanel(), R (432, 48, 648, 744));
+
+    // The click flash is always the top child.
+    EXPECT_EQ (c.getChildComponent (c.getNumChildComponents() - 1), &c.getClickFlash());
+
+    // The painted panels: black inside, the outline 1.5 pixels inside the rectangle.
+    c.getStartupCurtain().setVisible (false);
+    c.getStartupSplash().setVisible (false);
+    const auto image = uitest::snapshot (c);
+    EXPECT_TRUE (uitest::coloursNear (image.getPixelAt (58, 740), juce::Colours::black));
+    EXPECT_TRUE (uitest::coloursNear (image.getPixelAt (50, 756), juce::Colour (0xffd366ac), 40));
+    EXPECT_TRUE (uitest::coloursNear (image.getPixelAt (434, 400), juce::Colour (0xff4c4c4c), 40));
+}
+
+TEST_F (MainComponentFixture, ChoosingAFolderRunsThePreflightToFilesReady)
+{
+    auto c = componentWithFilesReady();
+
+    EXPECT_EQ (c->getPreflightFiles().size(), 3u);
+    EXPECT_FALSE (c->isPreflightStale());
+    EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
+    EXPECT_TRUE (c->getSaveLogButton().isVisible());
+    EXPECT_TRUE (c->getTerminal().getPlainText().contains ("Preflight summary:"));
+    EXPECT_TRUE (c->getTerminal().getPlainText().contains ("Kick.wav"));
+
+    // A change once the list is ready says so, and START will refresh.
+    c->getOptionToggle (MainComponent::prefixRow).setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (status (*c), "Settings changed. Click START to refresh preflight and process.");
+    EXPECT_TRUE (c->isPreflightStale());
+}
+
+TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
+{
+    auto c = componentWithFilesReady();
+
+    c->onStartClicked();
+    EXPECT_TRUE (c->isProcessingRunning());
+    EXPECT_EQ (c->getStartStopButton().getButtonText(), "STOP");
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+
+    EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
+    EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
+    EXPECT_TRUE (c->getShowFolderButton().isEnabled());
+    EXPECT_EQ (c->getDialogCount(), 1);
+    EXPECT_DOUBLE_EQ (c->getProgress(), 1.0);
+
+    const auto outputs = outputFolders (library.path());
+    ASSERT_EQ (outputs.size(), 1);
+    EXPECT_EQ (c->getLastOutputFolder(), outputs[0]);
+    EXPECT_TRUE (c->getLastLogFile().existsAsFile());
+    EXPECT_TRUE (outputs[0].getChildFile ("Mono Files/Kick.wav").existsAsFile());
+    EXPECT_TRUE (outputs[0].getChildFile ("Stereo Files/Pad.wav").existsAsFile());
+    EXPECT_TRUE (c->getTerminal().getPlainText().contains ("Processed: 001"));
+
+    // Commands are swallowed but ignored while the dialog is open.
+    EXPECT_TRUE (MainCommands::perform (c.get(), MainCommands::settingsCommand));
+    EXPECT_FALSE (c->getSettingsOverlay().isVisible());
+    EXPECT_TRUE (MainCommands::perform (c.get(), MainCommands::openFolderCommand));
+    EXPECT_FALSE (c->hasFolderChooser());
+
+    // OK closes the dialog; the commands work again.
+    c->removeEmbeddedDialog (c->getTopDialog());
+    EXPECT_EQ (c->getDialogCount(), 0);
+    EXPECT_TRUE (MainCommands::perform (c.get(), MainCommands::settingsCommand));
+    EXPECT_TRUE (c->getSettingsOverlay().isVisible());
+    EXPECT_TRUE (MainCommands::perform (c.get(), MainCommands::settingsCommand));
+    EXPECT_FALSE (c->getSettingsOverlay().isVisible());
+
+    // START again processes the same list into a new output folder.
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    EXPECT_EQ (outputFolders (library.path()).size(), 2);
+}
+
+TEST_F (MainComponentFixture, ASettingChangedDuringThePreflightMakesTheNextStartRefreshThenProcess)
+{
+    writeLibrary (library);
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (c.isPreflightRunning());
+    EXPECT_EQ (status (c), "Reading the selected folder...\n");
+    c.getBitDepthBox().setSelectedId (2, juce::sendNotificationSync);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
+    EXPECT_EQ (status (c), "Settings changed during preflight. Click START to refresh and process.");
+    EXPECT_TRUE (c.isPreflightStale());
+
+    // START: the preflight runs again with the controls disabled, then processing starts by itself.
+    c.onStartClicked();
+    EXPECT_TRUE (c.isPreflightRunning());
+    EXPECT_FALSE (c.areControlsEnabled());
+    EXPECT_FALSE (c.getSettingsOverlay().getToggle (0).isEnabled());
+
+    ASSERT_TRUE (pumpUntil ([&] { return c.isProcessingRunning(); }));
+    EXPECT_TRUE (c.areControlsEnabled());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isProcessingRunning(); }));
+    EXPECT_EQ (status (c), "3 output files completed successfully from 3 source files.");
+
+    // The processing used the changed depth.
+    int bits = 0;
+    testaudio::readAll (outputFolders (library.path())[0].getChildFile ("Stereo Files/Pad.wav"), nullptr, &bits);
+    EXPECT_EQ (bits, 16);
+}
+
+TEST_F (MainComponentFixture, StopDuringThePreflightAbandonsItAndDropsItsMessages)
+{
+    writeLibrary (library);
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (c.isPreflightRunning());
+    c.onStartClicked();
+
+    EXPECT_FALSE (c.isPreflightRunning());
+    pumpFor (300); // anything the abandoned thread posted arrives now and is dropped
+
+    EXPECT_EQ (status (c), "Preflight stopped. Click START to run preflight again.");
+    EXPECT_EQ (c.getStartStopButton().getButtonText(), "START");
+    EXPECT_TRUE (c.getPreflightFiles().empty());
+    EXPECT_TRUE (c.isPreflightStale());
+    const auto terminalText = c.getTerminal().getPlainText();
+    EXPECT_TRUE (terminalText.startsWith ("\n\nPreflight stopped. Please select another target folder"));
+    EXPECT_TRUE (terminalText.endsWith ("again.\n\n\n")) << terminalText;
+    EXPECT_FALSE (c.getSaveLogButton().isVisible());
+
+    // START runs a new preflight, then processes.
+    c.onStartClicked();
+    EXPECT_TRUE (c.isPreflightRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning() && ! c.isProcessingRunning(); }));
+    EXPECT_EQ (status (c), "3 output files completed successfully from 3 source files.");
+}
+
+TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsEnd)
+{
+    auto c = componentWithFilesReady();
+
+    c->onStartClicked();
+    ASSERT_TRUE (c->isProcessingRunning());
+    c->onStartClicked();
+
+    EXPECT_FALSE (c->isProcessingRunning());
+    pumpFor (300);
+
+    EXPECT_EQ (status (*c), "Stopped.\nFiles ready\nClick on START to start the process");
+    EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
+    EXPECT_FALSE (c->getShowFolderButton().isEnabled());
+    EXPECT_EQ (c->getDialogCount(), 0) << "the stopped run's finished message must be dropped";
+    EXPECT_EQ (c->getProgress(), 0.0) << "progress of the abandoned run must not come back";
+    EXPECT_FALSE (c->isPreflightStale());
+
+    // No partial output: no temporary file is left, and every output reads back.
+    EXPECT_TRUE (library.path().findChildFiles (juce::File::findFiles, true, "*cfdtmp*").isEmpty());
+
+    for (const auto& f : library.path().findChildFiles (juce::File::findFiles, true, "*.wav;*.aif"))
+    {
+        if (f.getParentDirectory() != library.path())
+        {
+            EXPECT_FALSE (testaudio::readAll (f).empty()) << f.getFullPathName();
+        }
+    }
+
+    // START processes the same list again without a new preflight.
+    c->onStartClicked();
+    EXPECT_TRUE (c->isProcessingRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    EXPECT_EQ (c->getDialogCount(), 1);
+}
+
+TEST_F (MainComponentFixture, AFolderWithoutAudioEndsInNoFilesAndPathsThatAreNotFoldersAreIgnored)
+{
+    library.file ("notes.txt").replaceWithText ("no audio here");
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.file ("notes.txt"));
+    c.onFolderSelected (library.file ("missing"));
+    EXPECT_FALSE (c.isPreflightRunning());
+    EXPECT_EQ (status (c), "Set target folder to begin.");
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
+    EXPECT_EQ (status (c), "No supported audio files found.");
+    EXPECT_EQ (c.getProgress(), 0.0);
+}
+
+TEST_F (MainComponentFixture, MessagesArrivingAfterTheComponentIsGoneAreDropped)
+{
+    writeLibrary (library);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto c = std::make_unique<MainComponent> (settingsFile);
+        c->onFolderSelected (library.path());
+        pumpFor (i * 5);
+        c.reset();
+        pumpFor (50);
+    }
+
+    SUCCEED();
+}
+
+TEST_F (MainComponentFixture, DialogsStackAndTheCountNeverGoesNegative)
+{
+    MainComponent c (settingsFile);
+
+    auto* first = c.pushEmbeddedDialog (std::make_unique<juce::Component>());
+    auto* second = c.pushEmbeddedDialog (std::make_unique<juce::Component>());
+    EXPECT_EQ (c.pushEmbeddedDialog (nullptr), nullptr);
+    EXPECT_EQ (c.getDialogCount(), 2);
+    EXPECT_EQ (c.getTopDialog(), second);
+    EXPECT_EQ (second->getBounds(), c.getLocalBounds());
+    EXPECT_EQ (c.getChildComponent (c.getNumChildComponents() - 1), &c.getClickFlash());
+    EXPECT_EQ (c.getChildComponent (c.getNumChildComponents() - 2), second);
+
+    juce::Component stranger;
+    c.removeEmbeddedDialog (&stranger);
+    EXPECT_EQ (c.getDialogCount(), 2);
+
+    c.removeEmbeddedDialog (second);
+    EXPECT_EQ (c.getTopDialog(), first);
+    c.removeEmbeddedDialog (first);
+    c.removeEmbeddedDialog (first);
+    EXPECT_EQ (c.getDialogCount(), 0);
+    EXPECT_EQ (c.getTopDialog(), nullptr);
+}
+
+TEST_F (MainComponentFixture, ClicksFlashTheirControlAndHoverSkipsDisabledOnes)
+{
+    MainComponent c (settingsFile);
+    auto& box = c.getSampleRateBox();
+
+    // The combo box's inner label leads to the combo box itself.
+    auto* innerLabel = box.getChildComponent (0);
+    ASSERT_NE (innerLabel, nullptr);
+    EXPECT_EQ (c.findHoverTarget (innerLabel), &box);
+    EXPECT_EQ (c.findHoverTarget (&c.getOptionLabel (0)), &c.getOptionLabel (0));
+    EXPECT_EQ (c.findHoverTarget (&c.getAnalysisSlider (0)), nullptr);
+    EXPECT_EQ (c.findHoverTarget (&c.getNormaliseTargetSlider()), &c.getNormaliseTargetSlider());
+
+    c.getShowFolderButton().setEnabled (false);
+    EXPECT_EQ (c.findHoverTarget (&c.getShowFolderButton()), nullptr);
+
+    c.flashClick (&box);
+    EXPECT_EQ (c.getClickFlash().getArea(), box.getBounds().toFloat().reduced (1.5f));
+
+    c.flashClick (&c.getOptionLabel (1));
+    EXPECT_EQ (c.getClickFlash().getArea(), c.getOptionLabel (1).getBounds().toFloat().reduced (0.5f));
+
+    const auto before = c.getClickFlash().getArea();
+    c.flashClick (&c.getSettingsAreaButton());
+    c.flashClick (&c.getTerminal());
+    c.flashClick (&c.getNormaliseTargetSlider());
+    EXPECT_EQ (c.getClickFlash().getArea(), before);
+}
+
+TEST (MainCommandsTable, TheTwoCommandsWithTheirKeys)
+{
+    EXPECT_EQ (MainCommands::allCommands(), (juce::Array<juce::CommandID> { 0x2001, 0x2000 }));
+
+    struct Case { juce::CommandID id; const char* name; const char* description; const char* category; juce::juce_wchar key; };
+
+    for (const auto& k : { Case { 0x2001, "Open...", "Select input folder", "File", 'o' },
+                           Case { 0x2000, "Settings...", "Open or close Settings", "Application", ',' } })
+    {
+        juce::ApplicationCommandInfo info (k.id);
+        MainCommands::fillCommandInfo (k.id, info);
+        EXPECT_EQ (info.shortName, k.name);
+        EXPECT_EQ (info.description, k.description);
+        EXPECT_EQ (info.categoryName, k.category);
+        EXPECT_EQ (info.flags, 0);
+        ASSERT_EQ (info.defaultKeypresses.size(), 1);
+        EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress (k.key, juce::ModifierKeys::commandModifier, 0));
+    }
+
+    EXPECT_FALSE (MainCommands::perform (nullptr, 0x2000));
+}
+
+TEST (SaveLogText, WritesCrLfThroughATemporaryFileAndAddsTxt)
+{
+    TempFolder folder;
+    const auto target = folder.file ("log.txt");
+    target.replaceWithText ("old contents that are longer than the new ones");
+
+    ASSERT_TRUE (MainComponent::writeLogText (target, juce::CharPointer_UTF8 ("a\nb\r\nc\r\xc3\xa9\n")));
+
+    juce::MemoryBlock bytes;
+    target.loadFileAsData (bytes);
+    EXPECT_EQ (bytes.toString(), juce::String (juce::CharPointer_UTF8 ("a\r\nb\r\nc\r\xc3\xa9\r\n")));
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
+        << "no temporary file is left behind";
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    EXPECT_FALSE (MainComponent::writeLogText (folder.path().getChildFile ("missing/log.txt"), "text"));
+
+    struct Case { const char* chosen; const char* written; };
+
+    for (const auto& k : { Case { "run", "run.txt" }, Case { "run.log", "run.log" }, Case { "run.txt", "run.txt" } })
+        EXPECT_EQ (MainComponent::logFileForChoice (folder.file (k.chosen)), folder.file (k.written));
+}
