@@ -121,8 +121,8 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 
-    abandonThread (preflightThread);
-    abandonThread (processingThread);
+    stopAndDelete (preflightThread);
+    stopAndDelete (processingThread);
 
     // Dialogs still open are children that use the look-and-feel of their panel;
     // they go before the rest of the members.
@@ -379,8 +379,8 @@ void MainComponent::setControlsEnabled (bool enabled)
 {
     controlsEnabled = enabled;
 
-    for (juce::Component* c : { (juce::Component*) &sampleRateBox, (juce::Component*) &bitDepthBox,
-                                (juce::Component*) &normaliseTargetSlider, (juce::Component*) &settingsAreaButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &sampleRateBox, &bitDepthBox,
+                                                            &normaliseTargetSlider, &settingsAreaButton })
         c->setEnabled (enabled);
 
     for (int row : { prefixRow, sameFolderRow, normaliseRow })
@@ -413,7 +413,7 @@ void MainComponent::refreshNormaliseControls()
     const bool on = normaliseToggle.getToggleState();
     const auto alpha = ! controlsEnabled ? disabledNormaliseAlpha : (on ? 1.0f : dimmedAlpha);
 
-    for (juce::Component* c : { (juce::Component*) &normaliseTargetSlider, (juce::Component*) &normaliseTargetBox })
+    for (auto* c : std::initializer_list<juce::Component*> { &normaliseTargetSlider, &normaliseTargetBox })
     {
         c->setEnabled (controlsEnabled);
         c->setAlpha (alpha);

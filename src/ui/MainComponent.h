@@ -166,7 +166,7 @@ private:
 
     // Sets the thread's stop flag and waits until it has ended, then deletes it.
     template <typename ThreadType>
-    void abandonThread (std::unique_ptr<ThreadType>& thread);
+    void stopAndDelete (std::unique_ptr<ThreadType>& thread);
 
     // Thread messages, on the message thread.
     void handlePreflightProgress (int generation, int current, int total);

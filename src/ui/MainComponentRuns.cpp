@@ -11,7 +11,7 @@ namespace
 {
     bool isExistingFolder (const juce::File& folder)
     {
-        return folder != juce::File() && folder.isDirectory();
+        return folder.isDirectory();
     }
 
     constexpr const char* readingStartText = "Reading the selected folder...\n";
@@ -106,7 +106,7 @@ void MainComponent::startPreflight()
     if (! isExistingFolder (targetFolder))
         return;
 
-    abandonThread (preflightThread);
+    stopAndDelete (preflightThread);
 
     startStopButton.setEnabled (true);
     startStopButton.setButtonText ("STOP");
@@ -144,7 +144,7 @@ void MainComponent::startPreflight()
 void MainComponent::stopPreflight()
 {
     ++runGeneration;
-    abandonThread (preflightThread);
+    stopAndDelete (preflightThread);
 
     preflightFiles.clear();
     preflightStale = true;
@@ -218,8 +218,8 @@ void MainComponent::stopProcessing()
     startAfterPreflight = false;
     setControlsEnabled (true);
 
-    abandonThread (preflightThread);
-    abandonThread (processingThread);
+    stopAndDelete (preflightThread);
+    stopAndDelete (processingThread);
 
     lastOutputFolder = juce::File();
     lastLogFile = juce::File();
@@ -295,7 +295,7 @@ void MainComponent::handlePreflightFinished (int generation, int version, std::v
 
     preflightFiles = std::move (files);
     preflightStale = (settingsVersion != version);
-    abandonThread (preflightThread);
+    stopAndDelete (preflightThread);
 
     if (preflightStale)
     {
@@ -380,7 +380,7 @@ void MainComponent::handleProcessingFinished (int generation, const juce::File& 
                                           self->dropZone.showNewFolderPrompt();
                                   });
 
-    abandonThread (processingThread);
+    stopAndDelete (processingThread);
 }
 
 void MainComponent::handleProcessingError (int generation, const juce::String& message)
@@ -399,7 +399,7 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
                                             "is locked by another app.",
                                   "OK", {}, [] (int) {});
 
-    abandonThread (processingThread);
+    stopAndDelete (processingThread);
 }
 
 //==============================================================================

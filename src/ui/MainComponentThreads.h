@@ -65,12 +65,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
 };
 
-// Abandons a worker: sets its stop flag and waits for it to end, then deletes
-// it. A worker is never killed: the runs notice the flag within one read block,
+// Stops a worker (running, or finished after posting its last message): sets its
+// stop flag, waits for it to end, then deletes it. A worker is never killed: the runs notice the flag within one read block,
 // far inside the 4000 ms the wait allows, and if one ever took longer the wait
 // goes on rather than tearing a thread down in the middle of a write.
 template <typename ThreadType>
-void MainComponent::abandonThread (std::unique_ptr<ThreadType>& thread)
+void MainComponent::stopAndDelete (std::unique_ptr<ThreadType>& thread)
 {
     if (thread == nullptr)
         return;
