@@ -1,6 +1,8 @@
 // The real main component, driven in-process: settings persistence, the run
 // state machine with its worker threads, the commands, the layout and SAVE LOG.
 
+#include "ConfirmContent.h"
+#include "EmbeddedDialogHost.h"
 #include "MainCommands.h"
 #include "MainComponent.h"
 #include "TestAudio.h"
@@ -46,6 +48,16 @@ namespace
         testaudio::writeAudio (folder.file ("Kick.wav"), { tone, tone });
         testaudio::writeAudio (folder.file ("Pad.wav"), { testaudio::noise (22050, 0.5, 1), testaudio::noise (22050, 0.5, 2) });
         testaudio::writeAudio (folder.file ("Hat.aif"), { testaudio::sine (11025, 3000.0, 0.3) });
+    }
+
+    // The message of the newest dialog, or "" without one.
+    juce::String topDialogMessage (MainComponent& c)
+    {
+        if (auto* host = dynamic_cast<OrvDialog::EmbeddedDialogHost*> (c.getTopDialog()))
+            if (auto* content = dynamic_cast<OrvDialog::ConfirmContent*> (host->getContent()))
+                return content->messageLabel.getText();
+
+        return {};
     }
 
     juce::Array<juce::File> outputFolders (const juce::File& target)
@@ -280,6 +292,7 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_TRUE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 1);
+    EXPECT_EQ (topDialogMessage (*c), "3 output files completed successfully from 3 source files.");
     EXPECT_DOUBLE_EQ (c->getProgress(), 1.0);
 
     const auto outputs = outputFolders (library.path());
@@ -403,6 +416,32 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
     EXPECT_TRUE (c->isProcessingRunning());
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
     EXPECT_EQ (c->getDialogCount(), 1);
+}
+
+TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeepsTheList)
+{
+    auto c = componentWithFilesReady();
+
+    // A dangling link named "cfd": nothing exists there, yet no folder can be made.
+    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (library.path().getChildFile ("cfd"), false));
+
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+
+    EXPECT_EQ (status (*c), "Could not create output folder.");
+    EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
+    EXPECT_FALSE (c->getShowFolderButton().isEnabled());
+    EXPECT_EQ (c->getDialogCount(), 1);
+    EXPECT_EQ (topDialogMessage (*c), "Could not create the output folder.\n\nPlease check folder permissions, disk access, "
+                                      "or whether the folder is locked by another app.");
+    EXPECT_EQ (c->getPreflightFiles().size(), 3u);
+
+    // Once the way is clear, START retries with the same list.
+    c->removeEmbeddedDialog (c->getTopDialog());
+    library.path().getChildFile ("cfd").deleteFile();
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
 }
 
 TEST_F (MainComponentFixture, AFolderWithoutAudioEndsInNoFilesAndPathsThatAreNotFoldersAreIgnored)
