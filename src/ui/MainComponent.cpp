@@ -455,7 +455,7 @@ void MainComponent::toggleSettingsOverlay()
     else
     {
         settingsOverlay.setVisible (true);
-        settingsOverlay.toFront (true);
+        settingsOverlay.toFront (settingsOverlay.isShowing());
         resized();
     }
 

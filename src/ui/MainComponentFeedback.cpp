@@ -148,7 +148,11 @@ juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Compon
     dialogCount.fetch_add (1);
 
     restackOverlays();
-    d->grabKeyboardFocus();
+
+    // Focus needs a window; a component not (yet) on screen cannot take it.
+    if (d->isShowing())
+        d->grabKeyboardFocus();
+
     return d;
 }
 
@@ -200,7 +204,7 @@ void MainComponent::restackOverlays()
     if (auto* dialog = topDialog.getComponent())
     {
         dialog->setBounds (whole);
-        dialog->toFront (true);
+        dialog->toFront (dialog->isShowing());
     }
 
     clickFlash.setBounds (whole);
