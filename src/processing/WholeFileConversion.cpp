@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -71,8 +72,10 @@ namespace
 
         try
         {
+            // Every sample is written by the reads below, so the buffer is not
+            // cleared first: that would touch the whole allocation once more
+            // before the first stop check.
             out.buffer.setSize (channels, frames);
-            out.buffer.clear();
 
             std::vector<float*> destinations ((size_t) channels);
 
@@ -123,14 +126,16 @@ namespace
             const double speed = sourceRate / targetRate;
             const int available = inLength + guardSamples;
 
+            // Neither buffer is cleared: each channel's padded copy is written in
+            // full before it is read, and the interpolator writes every output sample.
             juce::AudioBuffer<float> out (channels, outLength);
-            std::vector<float> padded ((size_t) available);
+            std::unique_ptr<float[]> padded (new float[(size_t) available]);
 
             for (int c = 0; c < channels; ++c)
             {
                 const auto* in = buffer.getReadPointer (c);
-                std::copy (in, in + inLength, padded.begin());
-                std::fill (padded.begin() + inLength, padded.end(), in[inLength - 1]);
+                std::copy (in, in + inLength, padded.get());
+                std::fill (padded.get() + inLength, padded.get() + available, in[inLength - 1]);
 
                 juce::LagrangeInterpolator interpolator;
                 interpolator.reset();
@@ -153,7 +158,7 @@ namespace
                         break;
                     }
 
-                    consumed += interpolator.process (speed, padded.data() + consumed, out.getWritePointer (c, produced),
+                    consumed += interpolator.process (speed, padded.get() + consumed, out.getWritePointer (c, produced),
                                                       n, available - consumed, 0);
                     produced += n;
                 }
