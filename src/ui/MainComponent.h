@@ -120,17 +120,14 @@ public:
     StartupSplashComponent& getStartupSplash() noexcept { return startupSplash; }
     juce::Component& getStartupCurtain() noexcept { return startupCurtain; }
     ClickFlashOverlay& getClickFlash() noexcept { return clickFlash; }
-    HoverAnimator& getHoverAnimator() noexcept { return hoverAnimator; }
     juce::Rectangle<int> getStatusPanel() const noexcept { return statusPanel; }
     juce::Rectangle<int> getTerminalPanel() const noexcept { return terminalPanel; }
-    juce::PropertiesFile* getPropertiesFile() const noexcept { return propertiesFile.get(); }
 
     const juce::File& getTargetFolder() const noexcept { return targetFolder; }
     const juce::File& getLastOutputFolder() const noexcept { return lastOutputFolder; }
     const juce::File& getLastLogFile() const noexcept { return lastLogFile; }
     const std::vector<juce::File>& getPreflightFiles() const noexcept { return preflightFiles; }
     bool isPreflightStale() const noexcept { return preflightStale; }
-    bool willStartAfterPreflight() const noexcept { return startAfterPreflight; }
     bool areControlsEnabled() const noexcept { return controlsEnabled; }
     int getSettingsVersion() const noexcept { return settingsVersion; }
     double getProgress() const noexcept { return progress; }

@@ -45,6 +45,27 @@ namespace
         std::uint32_t state;
     };
 
+    // Noise with its low end taken down: each value minus `tilt` times the one
+    // before (a tilt of 1 is the first difference, mostly top end).
+    class TiltedNoise
+    {
+    public:
+        TiltedNoise (std::uint32_t seed, float tiltAmount) : noise (seed), tilt (tiltAmount) {}
+
+        float next() noexcept
+        {
+            const auto n = noise.next();
+            const auto tilted = n - tilt * previous;
+            previous = n;
+            return tilted;
+        }
+
+    private:
+        Noise noise;
+        float tilt;
+        float previous = 0.0f;
+    };
+
     int frames (double seconds, double sampleRate)
     {
         return (int) std::lround (seconds * sampleRate);
@@ -108,15 +129,12 @@ namespace
     Channel snare (double sampleRate, double seconds, std::uint32_t seed, double toneShift)
     {
         Channel out ((size_t) frames (seconds, sampleRate));
-        Noise noise (seed);
-        float previous = 0.0f;
+        TiltedNoise noise (seed, 0.6f);
 
         for (size_t i = 0; i < out.size(); ++i)
         {
             const auto t = (double) i / sampleRate;
-            const auto n = noise.next();
-            const auto bright = n - 0.6f * previous;   // tilts the noise towards the top
-            previous = n;
+            const auto bright = noise.next();
 
             const auto tone = std::sin (twoPi * 185.0 * toneShift * t) + 0.6 * std::sin (twoPi * 330.0 * toneShift * t);
             out[i] = (float) (0.55 * tone * std::exp (-t / 0.07) + 0.7 * bright * std::exp (-t / 0.16));
@@ -129,9 +147,8 @@ namespace
     Channel hats (double sampleRate, double seconds)
     {
         Channel out ((size_t) frames (seconds, sampleRate));
-        Noise noise (31);
+        TiltedNoise noise (31, 1.0f);
         const auto step = frames (0.25, sampleRate);
-        float previous = 0.0f;
 
         for (size_t i = 0; i < out.size(); ++i)
         {
@@ -139,9 +156,7 @@ namespace
             const auto t = (double) ((int) i % step) / sampleRate;
             const auto accent = (hit % 2 == 0) ? 1.0 : 0.55;
 
-            const auto n = noise.next();
-            const auto high = n - previous;              // first difference: mostly top end
-            previous = n;
+            const auto high = noise.next();
 
             out[i] = (float) (0.5 * accent * high * std::exp (-t / 0.028));
         }
@@ -153,15 +168,12 @@ namespace
     Channel crash (double sampleRate, double seconds, std::uint32_t seed)
     {
         Channel out ((size_t) frames (seconds, sampleRate));
-        Noise noise (seed);
-        float previous = 0.0f;
+        TiltedNoise noise (seed, 0.8f);
 
         for (size_t i = 0; i < out.size(); ++i)
         {
             const auto t = (double) i / sampleRate;
-            const auto n = noise.next();
-            const auto bright = n - 0.8f * previous;
-            previous = n;
+            const auto bright = noise.next();
 
             const auto swell = std::min (1.0, t / 0.01);
             out[i] = juce::jlimit (-1.0f, 1.0f, (float) (1.4 * bright * swell * std::exp (-t / 0.9)));
