@@ -1,4 +1,7 @@
-#include "DuplicateGroups.h"
+#include "analysis/DuplicateGroups.h"
+
+namespace chanfold
+{
 
 bool DuplicateGroups::add (const juce::String& fingerprint, const juce::String& name)
 {
@@ -31,3 +34,5 @@ int DuplicateGroups::duplicateFileCount() const
 
     return files;
 }
+
+} // namespace chanfold

@@ -5,6 +5,9 @@
 #include <map>
 #include <vector>
 
+namespace chanfold
+{
+
 // Byte-identical files grouped by fingerprint, in the order they were added: the
 // first name of a group is the copy that survives, every later one a duplicate.
 // The preflight reads the groups; processing only asks whether a file repeats one
@@ -28,3 +31,5 @@ public:
 private:
     std::map<juce::String, std::vector<juce::String>> byFingerprint;
 };
+
+} // namespace chanfold

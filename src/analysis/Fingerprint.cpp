@@ -1,6 +1,9 @@
-#include "Fingerprint.h"
+#include "analysis/Fingerprint.h"
 
 #include <vector>
+
+namespace chanfold
+{
 
 juce::uint64 fnv1a64 (const void* data, size_t numBytes, juce::uint64 hash) noexcept
 {
@@ -50,3 +53,5 @@ juce::String contentFingerprint (const juce::File& file, const StopCheck& should
 
     return formatFingerprint (hash);
 }
+
+} // namespace chanfold

@@ -1,9 +1,12 @@
-#include "LevelChecks.h"
+#include "analysis/LevelChecks.h"
 
-#include "SampleBlocks.h"
-#include "../model/Levels.h"
+#include "analysis/SampleBlocks.h"
+#include "model/Levels.h"
 
 #include <cmath>
+
+namespace chanfold
+{
 
 double emptyLevelGain() noexcept
 {
@@ -50,3 +53,5 @@ bool isClippedPeak (double peak) noexcept
 {
     return peak > clipLevelGain();
 }
+
+} // namespace chanfold

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "../model/StopCheck.h"
+#include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+namespace chanfold
+{
 
 // Thresholds of the empty and clip checks, as linear gains of -90 and -0.1 dBFS.
 double emptyLevelGain() noexcept;
@@ -19,3 +22,5 @@ bool isEmptyPeak (double peak) noexcept;
 
 // A file is clipped when its peak is above -0.1 dBFS.
 bool isClippedPeak (double peak) noexcept;
+
+} // namespace chanfold

@@ -1,4 +1,7 @@
-#include "SampleBlocks.h"
+#include "analysis/SampleBlocks.h"
+
+namespace chanfold
+{
 
 SampleBlocks::SampleBlocks (juce::AudioFormatReader& r, int numChannels)
     : reader (r), channels (numChannels)
@@ -27,3 +30,5 @@ juce::int64 framesForSeconds (double sampleRate, double seconds) noexcept
 
     return frames > 9.0e18 ? (juce::int64) 9.0e18 : (juce::int64) frames;
 }
+
+} // namespace chanfold

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "../model/StopCheck.h"
+#include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+
+namespace chanfold
+{
 
 // Reads a reader from frame 0 to its end in fixed blocks of float samples. The
 // analyses accumulate per sample in file order, so how the file is cut into reads
@@ -57,3 +60,5 @@ private:
 // A count of frames for a length in seconds: rate × seconds rounded half away from
 // zero, at least 1 frame.
 juce::int64 framesForSeconds (double sampleRate, double seconds) noexcept;
+
+} // namespace chanfold

@@ -1,11 +1,15 @@
-#include "StereoField.h"
+#include "analysis/StereoField.h"
 
-#include "SampleBlocks.h"
-#include "../model/Levels.h"
-#include "../preflight/FolderDiscovery.h"
+#include "analysis/SampleBlocks.h"
+#include "model/Levels.h"
+#include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace chanfold
+{
 
 using namespace StereoFieldConstants;
 
@@ -231,3 +235,5 @@ StereoFieldResult analyseStereoField (juce::AudioFormatManager& formats, const j
 
     return result;
 }
+
+} // namespace chanfold

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "../model/StopCheck.h"
+#include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
+
+namespace chanfold
+{
 
 // Whole-file levels of both sides of a stereo file and whether one side is silent
 // while the other carries signal.
@@ -63,3 +66,5 @@ StereoFieldResult analyseStereoField (juce::AudioFormatManager& formats, const j
 
 // Middle value of the sorted list; mean of the two middle values for an even count; 0 when empty.
 double median (std::vector<double> values);
+
+} // namespace chanfold

@@ -1,7 +1,10 @@
-#include "ChanfoldApplication.h"
+#include "app/ChanfoldApplication.h"
 
-#include "MainCommands.h"
-#include "MainComponent.h"
+#include "model/Version.h"
+#include "ui/MainCommands.h"
+#include "ui/MainComponent.h"
+
+using namespace chanfold;
 
 ChanfoldApplication::ChanfoldApplication()
     : commandManager (std::make_unique<juce::ApplicationCommandManager>())
@@ -12,6 +15,11 @@ ChanfoldApplication::~ChanfoldApplication()
 {
     mainWindow.reset();
     commandManager.reset();
+}
+
+const juce::String ChanfoldApplication::getApplicationVersion()
+{
+    return versionString();
 }
 
 void ChanfoldApplication::initialise (const juce::String&)

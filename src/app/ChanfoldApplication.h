@@ -15,7 +15,7 @@ public:
     ~ChanfoldApplication() override;
 
     const juce::String getApplicationName() override { return "Chanfold"; }
-    const juce::String getApplicationVersion() override { return "1.0.5"; }
+    const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

@@ -1,3 +1,3 @@
-#include "ChanfoldApplication.h"
+#include "app/ChanfoldApplication.h"
 
 START_JUCE_APPLICATION (ChanfoldApplication)

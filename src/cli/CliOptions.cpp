@@ -1,4 +1,6 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
+
+using namespace chanfold;
 
 namespace
 {

@@ -7,13 +7,13 @@
 // The run options shared by the preflight and process commands, one per setting.
 struct CliOptions
 {
-    double chunkSeconds = SettingRanges::chunkSeconds.defaultValue;
-    double corrThreshold = SettingRanges::corrThreshold.defaultValue;
-    double midSideTrigger = SettingRanges::midSideTrigger.defaultValue;
-    double panBias = SettingRanges::pannedMonoMaxDiffDb.defaultValue;
+    double chunkSeconds = chanfold::SettingRanges::chunkSeconds.defaultValue;
+    double corrThreshold = chanfold::SettingRanges::corrThreshold.defaultValue;
+    double midSideTrigger = chanfold::SettingRanges::midSideTrigger.defaultValue;
+    double panBias = chanfold::SettingRanges::pannedMonoMaxDiffDb.defaultValue;
     int sampleRate = 0;
     int bitDepth = 0;
-    double normaliseDb = SettingRanges::normaliseTargetDb.defaultValue;
+    double normaliseDb = chanfold::SettingRanges::normaliseTargetDb.defaultValue;
     bool normalise = false;        // set when --normalise was given
     bool noDetectDupEmpty = false;
     bool noDetectClipped = false;
@@ -31,5 +31,5 @@ struct CliOptions
 
     // The control values these options stand for; the run snapshot follows from
     // them by the same rules the window applies.
-    ControlValues toControlValues() const;
+    chanfold::ControlValues toControlValues() const;
 };

@@ -1,12 +1,15 @@
 // chanfold-cli: the preflight and the processing run from a terminal.
 
-#include "CliOptions.h"
-#include "Terminal.h"
+#include "cli/CliOptions.h"
+#include "cli/Terminal.h"
 
 #include "preflight/PreflightRun.h"
+#include "model/Version.h"
 #include "processing/ProcessingRun.h"
 
 #include <optional>
+
+using namespace chanfold;
 
 namespace
 {
@@ -86,7 +89,7 @@ int main (int argc, char** argv)
     CLI::App app ("Chanfold: finds stereo files that are really mono, empty, clipped or duplicate files "
                   "and L/R mono pairs in a sound library, and writes a converted copy of it.",
                   "chanfold-cli");
-    app.set_version_flag ("--version", CHANFOLD_VERSION);
+    app.set_version_flag ("--version", versionString());
     app.require_subcommand (1);
 
     CliOptions preflightOptions;

@@ -1,6 +1,9 @@
-#include "FileFacts.h"
+#include "model/FileFacts.h"
 
-#include "RunSettings.h"
+#include "model/RunSettings.h"
+
+namespace chanfold
+{
 
 juce::String channelClassName (int channels)
 {
@@ -31,3 +34,5 @@ bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept
 {
     return targetBitDepth != 0 && fileBits > 0 && fileBits != effectiveBitDepth (fileBits, targetBitDepth);
 }
+
+} // namespace chanfold

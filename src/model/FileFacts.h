@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace chanfold
+{
+
 // What one file turned out to be. Exactly one applies.
 enum class FileCategory
 {
@@ -56,3 +59,5 @@ bool needsSampleRateChange (int fileSampleRate, int targetSampleRate) noexcept;
 // A depth change is predicted when a target depth is set, the file states a depth and
 // it differs from the depth the file would be written with.
 bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept;
+
+} // namespace chanfold

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace chanfold
+{
+
 // Levels are doubles in dBFS; -999 marks a level of zero or one that was not measured.
 namespace Levels
 {
@@ -19,3 +22,5 @@ namespace Levels
         return std::pow (10.0, db / 20.0);
     }
 }
+
+} // namespace chanfold

@@ -1,4 +1,7 @@
-#include "RunSettings.h"
+#include "model/RunSettings.h"
+
+namespace chanfold
+{
 
 int effectiveBitDepth (int sourceBits, int targetBitDepth) noexcept
 {
@@ -36,3 +39,5 @@ int bitDepthFromItemId (int itemId) noexcept
         default: return 0;
     }
 }
+
+} // namespace chanfold

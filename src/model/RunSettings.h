@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace chanfold
+{
+
 // One run's choices, copied by value into every worker. Field order, defaults and
 // ranges are those of the window's controls.
 struct RunSettings
@@ -75,3 +78,5 @@ int sampleRateFromComboText (const juce::String& displayedText);
 
 // The bit depth of a bit-depth combo item id (2 -> 16, 3 -> 24, 4 -> 32, else 0).
 int bitDepthFromItemId (int itemId) noexcept;
+
+} // namespace chanfold

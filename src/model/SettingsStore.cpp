@@ -1,4 +1,7 @@
-#include "SettingsStore.h"
+#include "model/SettingsStore.h"
+
+namespace chanfold
+{
 
 void ControlValues::selectSampleRateItem (int itemId)
 {
@@ -112,3 +115,5 @@ juce::PropertiesFile::Options settingsFileOptions()
     options.processLock = nullptr;
     return options;
 }
+
+} // namespace chanfold

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "RunSettings.h"
+#include "model/RunSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+
+namespace chanfold
+{
 
 // What the settings controls hold, as the window shows them. The window moves
 // values between its controls and this record; the rules that turn it into a
@@ -54,3 +57,5 @@ ControlValues loadControlValues (const juce::PropertySet& store, const ControlVa
 // Options of the settings file: Chanfold.settings in an Orvane folder of the
 // user's application-data directory, XML, saved at once.
 juce::PropertiesFile::Options settingsFileOptions();
+
+} // namespace chanfold

@@ -1,22 +1,16 @@
-#include "FolderDiscovery.h"
+#include "preflight/FolderDiscovery.h"
 
-#include "AudioHeaderCheck.h"
+#include "audiofile/AudioReading.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+namespace chanfold
+{
+
 namespace
 {
-    juce::String extensionOf (const juce::File& file)
-    {
-        const auto path = file.getFullPathName();
-        const auto dot = path.lastIndexOfChar ('.');
-        const auto separator = path.lastIndexOfChar (juce::File::getSeparatorChar());
-
-        return dot > separator ? path.substring (dot).toLowerCase() : juce::String();
-    }
-
     // The path with every link resolved, or an empty text when it cannot be resolved.
     std::string canonicalPath (const juce::File& folder)
     {
@@ -66,7 +60,7 @@ namespace
 
 bool isSupportedAudioFile (const juce::File& file)
 {
-    const auto ext = extensionOf (file);
+    const auto ext = lowerCaseExtension (file);
     return ext == ".wav" || ext == ".wave" || ext == ".aif" || ext == ".aiff";
 }
 
@@ -121,62 +115,6 @@ void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolde
         files[i] = keyed[i].second;
 }
 
-void registerAudioFormats (juce::AudioFormatManager& formats)
-{
-    formats.registerBasicFormats();
-}
-
-std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    auto ext = extensionOf (file);
-    if (ext == ".wave")
-        ext = ".wav";
-
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-
-        if (! format->getFileExtensions().contains (ext, true))
-            continue;
-
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
-            continue;
-
-        const auto kind = format->getFileExtensions().contains (".aiff", true) ? HeaderKind::aiff : HeaderKind::wav;
-        const auto header = checkAudioHeader (*stream, stream->getTotalLength(), kind);
-
-        if (! header.ok || ! stream->setPosition (0))
-            continue;
-
-        std::unique_ptr<juce::AudioFormatReader> reader;
-
-        try
-        {
-            reader.reset (format->createReaderFor (stream.release(), true));
-        }
-        catch (const std::bad_alloc&)
-        {
-            reader.reset();
-        }
-
-        if (reader == nullptr)
-            continue;
-
-        // The reader must agree with the checked header before it is trusted.
-        if ((int) reader->numChannels != header.numChannels
-            || (int) reader->bitsPerSample != header.bitsPerSample
-            || reader->sampleRate != header.sampleRate
-            || reader->lengthInSamples < 0)
-            continue;
-
-        reader->lengthInSamples = juce::jmin (reader->lengthInSamples, header.availableFrames);
-        return reader;
-    }
-
-    return nullptr;
-}
-
 juce::String formatSizeMB (juce::int64 sizeBytes)
 {
     auto text = juce::String ((double) sizeBytes / 1048576.0, 1);
@@ -186,3 +124,5 @@ juce::String formatSizeMB (juce::int64 sizeBytes)
 
     return text + "MB";
 }
+
+} // namespace chanfold

@@ -1,10 +1,14 @@
-#include "PairMatching.h"
+#include "preflight/PairMatching.h"
 
-#include "FolderDiscovery.h"
+#include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+namespace chanfold
+{
 
 namespace
 {
@@ -166,3 +170,5 @@ LRPairPlan matchLRPairs (juce::AudioFormatManager& formats, const std::vector<ju
 
     return plan;
 }
+
+} // namespace chanfold

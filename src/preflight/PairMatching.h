@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace chanfold
+{
+
 // What a file name says about being one side of an L/R pair.
 struct SideSuffixMatch
 {
@@ -50,3 +53,5 @@ SideSuffixMatch parseSideSuffix (const juce::File& file);
 // group that has exactly one left and one right mono file of the same rate whose
 // lengths differ by at most 10 ms.
 LRPairPlan matchLRPairs (juce::AudioFormatManager& formats, const std::vector<juce::File>& sortedFiles);
+
+} // namespace chanfold

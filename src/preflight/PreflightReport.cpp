@@ -1,4 +1,7 @@
-#include "PreflightReport.h"
+#include "preflight/PreflightReport.h"
+
+namespace chanfold
+{
 
 namespace
 {
@@ -183,3 +186,5 @@ void appendSummaryBody (juce::StringArray& lines, const PreflightFindings& f, co
     lines.add (findingsSentence (f, s));
     lines.add ({});
 }
+
+} // namespace chanfold

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "../model/RunSettings.h"
+#include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
 
 #include <vector>
+
+namespace chanfold
+{
 
 // What the preflight found over one folder: a list of display lines per finding
 // and the counters the summary is built from.
@@ -27,3 +30,5 @@ juce::String outputSettingsSentence (const RunSettings& settings);
 
 // The closing sentence about duplicates, empty and clipped files.
 juce::String findingsSentence (const PreflightFindings& findings, const RunSettings& settings);
+
+} // namespace chanfold

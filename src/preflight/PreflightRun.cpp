@@ -1,13 +1,17 @@
-#include "PreflightRun.h"
+#include "preflight/PreflightRun.h"
 
-#include "FolderDiscovery.h"
-#include "PairMatching.h"
-#include "../analysis/Fingerprint.h"
-#include "../analysis/LevelChecks.h"
-#include "../analysis/StereoField.h"
-#include "../model/FileFacts.h"
+#include "preflight/FolderDiscovery.h"
+#include "preflight/PairMatching.h"
+#include "analysis/Fingerprint.h"
+#include "analysis/LevelChecks.h"
+#include "analysis/StereoField.h"
+#include "model/FileFacts.h"
+#include "audiofile/AudioReading.h"
 
 #include <cmath>
+
+namespace chanfold
+{
 
 namespace
 {
@@ -223,3 +227,5 @@ bool PreflightRun::examineFile (const juce::File& file, int index)
 
     return true;
 }
+
+} // namespace chanfold

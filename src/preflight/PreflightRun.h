@@ -1,15 +1,18 @@
 #pragma once
 
-#include "PreflightReport.h"
-#include "../analysis/DuplicateGroups.h"
-#include "../model/RunSettings.h"
-#include "../model/StopCheck.h"
+#include "preflight/PreflightReport.h"
+#include "analysis/DuplicateGroups.h"
+#include "model/RunSettings.h"
+#include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
 #include <set>
 #include <vector>
+
+namespace chanfold
+{
 
 // The preflight of one target folder: lists and sorts its supported files, reads
 // and classifies every one, and writes the terminal lines ending in the summary.
@@ -62,3 +65,5 @@ private:
     std::set<juce::String> pairMembers;
     DuplicateGroups duplicates;
 };
+
+} // namespace chanfold

@@ -1,26 +1,24 @@
-#include "AudioRewriting.h"
+#include "processing/AudioRewriting.h"
 
-#include "AudioOutputFile.h"
-#include "RewriteSupport.h"
-#include "SafeOutputFile.h"
-#include "../analysis/LevelChecks.h"
-#include "../analysis/SampleBlocks.h"
-#include "../model/RunSettings.h"
-#include "../preflight/FolderDiscovery.h"
+#include "audiofile/AudioOutputFile.h"
+#include "processing/RewriteSupport.h"
+#include "audiofile/SafeOutputFile.h"
+#include "analysis/LevelChecks.h"
+#include "analysis/SampleBlocks.h"
+#include "model/RunSettings.h"
+#include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <new>
 #include <vector>
+
+namespace chanfold
+{
 
 using namespace rewriting;
 
 namespace
 {
-    bool isAiffExtension (const juce::String& extension)
-    {
-        const auto e = extension.toLowerCase();
-        return e == ".aif" || e == ".aiff";
-    }
-
     // Streamed blocks hold at most this many samples over all channels read (64 MiB
     // of floats); the block length otherwise follows rate x chunkSeconds. How a file
     // is cut into blocks never changes what is written.
@@ -193,31 +191,6 @@ namespace
 }
 
 //==============================================================================
-std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juce::OutputStream>& stream,
-                                                             const juce::String& formatExtension,
-                                                             int sampleRate, int numChannels, int bitsPerSample,
-                                                             const juce::StringPairArray& metadata)
-{
-    if (stream == nullptr || sampleRate <= 0 || numChannels < 1)
-        return nullptr;
-
-    std::unique_ptr<juce::AudioFormat> format;
-
-    if (isAiffExtension (formatExtension))
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-
-    // JUCE 7 leaves the stream with the caller when it refuses the settings.
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), (double) sampleRate,
-                                                                              (unsigned int) numChannels, bitsPerSample,
-                                                                              metadata, 0));
-    if (writer != nullptr)
-        stream.release();
-
-    return writer;
-}
-
 //==============================================================================
 CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
                                     const StopCheck& shouldStop)
@@ -446,3 +419,5 @@ double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, 
     StopLatch stop (shouldStop);
     return derivedMonoPeakWith (reader, monoSource, chunkSeconds, stop);
 }
+
+} // namespace chanfold

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "../model/StopCheck.h"
-#include "../preflight/PairMatching.h"
+#include "audiofile/AudioWriting.h"
+#include "model/StopCheck.h"
+#include "preflight/PairMatching.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <memory>
+
+namespace chanfold
+{
 
 // Every output of a run comes from one of these operations. The output format is
 // the source's (chosen by its extension); what may change is the rate, the depth,
@@ -39,23 +43,6 @@ struct CopyOutcome
     bool succeeded() const noexcept { return copied || alreadyExisted; }
 };
 
-enum class WriteStatus
-{
-    written,
-    readFailed,    // the source could not be read (or not whole, or too large for memory),
-                   // or the files of a pair cannot be joined
-    writeFailed,   // no writer, a refused format, a failed write, flush or rename
-    stopped        // a stop request ended the operation; nothing was left behind
-};
-
-struct WriteOutcome
-{
-    WriteStatus status = WriteStatus::writeFailed;
-    juce::File destination;       // where the output landed (written only)
-
-    bool succeeded() const noexcept { return status == WriteStatus::written; }
-};
-
 // A whole source held in memory.
 struct WholeFile
 {
@@ -65,15 +52,6 @@ struct WholeFile
     int numChannels = 0;
     juce::StringPairArray metadata;
 };
-
-// A writer for an output file of the given format extension (lower case, ".aif"
-// and ".aiff" give AIFF, anything else WAV) on an already open stream. 32 bits is
-// float. The stream passes to the writer only when one is created; a refused
-// setting returns null and the stream stays with the caller.
-std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juce::OutputStream>& stream,
-                                                             const juce::String& formatExtension,
-                                                             int sampleRate, int numChannels, int bitsPerSample,
-                                                             const juce::StringPairArray& metadata);
 
 // Byte copy of the source; a file already at the destination is left untouched
 // (copies never move to another name).
@@ -164,3 +142,5 @@ enum class WholeFileKind
 WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
                                const juce::File& destination, WholeFileKind kind, int targetSampleRate,
                                const LevelOptions& options, const StopCheck& shouldStop = {});
+
+} // namespace chanfold

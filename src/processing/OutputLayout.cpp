@@ -1,4 +1,7 @@
-#include "OutputLayout.h"
+#include "processing/OutputLayout.h"
+
+namespace chanfold
+{
 
 juce::String nameWithoutExtension (const juce::File& file)
 {
@@ -91,3 +94,5 @@ juce::File uniqueOutputPath (const juce::File& destination)
 
     return destination;
 }
+
+} // namespace chanfold

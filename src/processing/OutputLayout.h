@@ -1,8 +1,11 @@
 #pragma once
 
-#include "../preflight/PairMatching.h"
+#include "preflight/PairMatching.h"
 
 #include <juce_core/juce_core.h>
+
+namespace chanfold
+{
 
 // Where one run writes: a new folder inside the target and the roots of its mono
 // and stereo outputs (both the output folder itself when they share it).
@@ -60,3 +63,5 @@ juce::File uniqueOutputPath (const juce::File& destination);
 // of the name (empty when there is none), with its letter case.
 juce::String nameWithoutExtension (const juce::File& file);
 juce::String extensionOf (const juce::File& file);
+
+} // namespace chanfold

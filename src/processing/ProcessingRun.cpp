@@ -1,12 +1,16 @@
-#include "ProcessingRun.h"
+#include "processing/ProcessingRun.h"
 
-#include "../analysis/Fingerprint.h"
-#include "../analysis/LevelChecks.h"
-#include "../analysis/StereoField.h"
-#include "../model/FileFacts.h"
-#include "../preflight/FolderDiscovery.h"
+#include "analysis/Fingerprint.h"
+#include "analysis/LevelChecks.h"
+#include "analysis/StereoField.h"
+#include "model/FileFacts.h"
+#include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <cmath>
+
+namespace chanfold
+{
 
 namespace
 {
@@ -415,3 +419,5 @@ ProcessingRun::FileTurn ProcessingRun::joinPair (const LRPair& pair)
     log.writeFileEntry (entry);
     return FileTurn::done;
 }
+
+} // namespace chanfold

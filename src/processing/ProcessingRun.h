@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AudioRewriting.h"
-#include "OutputLayout.h"
-#include "RunCounters.h"
-#include "RunLog.h"
-#include "../analysis/DuplicateGroups.h"
-#include "../model/RunSettings.h"
-#include "../model/StopCheck.h"
-#include "../preflight/PairMatching.h"
+#include "processing/AudioRewriting.h"
+#include "processing/OutputLayout.h"
+#include "processing/RunCounters.h"
+#include "processing/RunLog.h"
+#include "analysis/DuplicateGroups.h"
+#include "model/RunSettings.h"
+#include "model/StopCheck.h"
+#include "preflight/PairMatching.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,6 +15,9 @@
 #include <map>
 #include <set>
 #include <vector>
+
+namespace chanfold
+{
 
 // One processing run: creates the output folders and the run log, classifies every
 // file of the preflight's list again and writes its output, one file after another,
@@ -107,3 +110,5 @@ private:
 
 // "12 output files completed successfully from 1 source file."
 juce::String completionSentence (int outputs, int sources);
+
+} // namespace chanfold

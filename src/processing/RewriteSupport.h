@@ -2,11 +2,14 @@
 
 // Small pieces shared by the rewriting operations (not part of their interface).
 
-#include "../model/StopCheck.h"
+#include "model/StopCheck.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+
+namespace chanfold
+{
 
 namespace rewriting
 {
@@ -77,3 +80,5 @@ namespace rewriting
         return (double) juce::jmax (range.getEnd(), -range.getStart());
     }
 }
+
+} // namespace chanfold

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace chanfold
+{
+
 // The tallies of one processing run, printed in the run log's footer.
 struct RunCounters
 {
@@ -16,3 +19,5 @@ struct RunCounters
     int errors = 0;               // FAILED outcomes and files without a reader
     int outputsWritten = 0;       // every successful outcome that leaves an output
 };
+
+} // namespace chanfold

@@ -1,8 +1,11 @@
-#include "RunLog.h"
+#include "processing/RunLog.h"
 
-#include "../model/FileFacts.h"
+#include "model/FileFacts.h"
 
 #include <cmath>
+
+namespace chanfold
+{
 
 namespace
 {
@@ -176,7 +179,7 @@ void RunLog::setFileNumber (int number) noexcept
 
 juce::String RunLog::displayPath (const juce::File& file) const
 {
-    return ::displayPath (file, targetFolder);
+    return chanfold::displayPath (file, targetFolder);
 }
 
 //==============================================================================
@@ -294,3 +297,5 @@ void RunLog::writeFooter (const RunCounters& counters, const juce::String& outpu
     writeLine (ruleLine);
     writeLine ("Orvane Chanfold | Process complete.");
 }
+
+} // namespace chanfold

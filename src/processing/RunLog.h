@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunCounters.h"
-#include "../model/RunSettings.h"
+#include "processing/RunCounters.h"
+#include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace chanfold
+{
 
 // The facts one per-file entry of the run log prints.
 struct FileEntry
@@ -118,3 +121,5 @@ juce::String formatOutputSampleRate (int sampleRate);
 
 // "24bit" when every written depth is the same, "mixed" otherwise, "n/a" when none.
 juce::String formatOutputBitDepth (const std::vector<int>& bitDepths);
+
+} // namespace chanfold

@@ -1,12 +1,13 @@
 // The operations that hold whole files in memory: reading, resampling, the
 // conversions with a sample-rate change and the join of an L/R pair.
 
-#include "AudioRewriting.h"
+#include "processing/AudioRewriting.h"
 
-#include "RewriteSupport.h"
-#include "../analysis/LevelChecks.h"
-#include "../model/RunSettings.h"
-#include "../preflight/FolderDiscovery.h"
+#include "processing/RewriteSupport.h"
+#include "analysis/LevelChecks.h"
+#include "model/RunSettings.h"
+#include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <cmath>
 #include <functional>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+namespace chanfold
+{
 
 using namespace rewriting;
 
@@ -358,3 +362,5 @@ WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& 
     return writeBufferFile (destination, pair.left.getFileExtension().toLowerCase(), stereo, outputRate, bits,
                             left.metadata, stop.asCheck());
 }
+
+} // namespace chanfold

@@ -1,9 +1,13 @@
-#include "AdvancedOverlayComponent.h"
+#include "ui/AdvancedOverlayComponent.h"
 
-#include "EmbeddedFonts.h"
-#include "GlassPanel.h"
-#include "Palette.h"
+#include "model/Version.h"
+
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/GlassPanel.h"
+#include "ui/lookandfeel/Palette.h"
 #include "model/RunSettings.h"
+
+using namespace chanfold;
 
 namespace
 {
@@ -113,7 +117,7 @@ AdvancedOverlayComponent::~AdvancedOverlayComponent()
 
 juce::String AdvancedOverlayComponent::versionText()
 {
-    return juce::String ("Chanfold v") + CHANFOLD_VERSION;
+    return juce::String ("Chanfold v") + versionString();
 }
 
 juce::String AdvancedOverlayComponent::readoutText (int row, double value)

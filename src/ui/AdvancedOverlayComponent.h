@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnimationClock.h"
-#include "HoverToggleLabel.h"
-#include "OrvFineSlider.h"
+#include "ui/AnimationClock.h"
+#include "ui/HoverToggleLabel.h"
+#include "ui/OrvFineSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "AlphaFadeInAnimator.h"
+#include "ui/AlphaFadeInAnimator.h"
 
 AlphaFadeInAnimator::~AlphaFadeInAnimator()
 {

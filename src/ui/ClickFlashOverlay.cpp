@@ -1,4 +1,4 @@
-#include "ClickFlashOverlay.h"
+#include "ui/ClickFlashOverlay.h"
 
 ClickFlashOverlay::ClickFlashOverlay()
 {

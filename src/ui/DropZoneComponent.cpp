@@ -1,7 +1,7 @@
-#include "DropZoneComponent.h"
+#include "ui/DropZoneComponent.h"
 
-#include "EmbeddedFonts.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 //==============================================================================
 void DropZoneComponent::DropZoneTopLine::showPrompt (bool preflightIsDone)

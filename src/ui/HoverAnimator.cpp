@@ -1,6 +1,6 @@
-#include "HoverAnimator.h"
+#include "ui/HoverAnimator.h"
 
-#include "Palette.h"
+#include "ui/lookandfeel/Palette.h"
 
 HoverAnimator::~HoverAnimator()
 {

@@ -1,6 +1,6 @@
-#include "HoverToggleLabel.h"
+#include "ui/HoverToggleLabel.h"
 
-#include "Palette.h"
+#include "ui/lookandfeel/Palette.h"
 
 void HoverToggleLabel::mouseEnter (const juce::MouseEvent& e)
 {

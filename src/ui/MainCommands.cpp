@@ -1,6 +1,8 @@
-#include "MainCommands.h"
+#include "ui/MainCommands.h"
 
-#include "MainComponent.h"
+#include "ui/MainComponent.h"
+
+using namespace chanfold;
 
 namespace MainCommands
 {

@@ -1,11 +1,13 @@
 // Construction, layout, painting, the settings controls and their persistence.
 
-#include "MainComponent.h"
-#include "MainComponentThreads.h"
+#include "ui/MainComponent.h"
+#include "ui/MainComponentThreads.h"
 
-#include "EmbeddedFonts.h"
-#include "EmbeddedImages.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/EmbeddedImages.h"
+#include "ui/lookandfeel/Palette.h"
+
+using namespace chanfold;
 
 namespace
 {

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "AdvancedOverlayComponent.h"
-#include "AlphaFadeInAnimator.h"
-#include "ClickFlashOverlay.h"
-#include "DropZoneComponent.h"
-#include "HoverAnimator.h"
-#include "HoverToggleLabel.h"
-#include "OrvFineSlider.h"
-#include "ProgressLogoComponent.h"
-#include "RichTerminal.h"
-#include "StartupSplashComponent.h"
-#include "lookandfeel/EmbeddedDialogParent.h"
-#include "lookandfeel/OrvLookAndFeel.h"
+#include "ui/AdvancedOverlayComponent.h"
+#include "ui/AlphaFadeInAnimator.h"
+#include "ui/ClickFlashOverlay.h"
+#include "ui/DropZoneComponent.h"
+#include "ui/HoverAnimator.h"
+#include "ui/HoverToggleLabel.h"
+#include "ui/OrvFineSlider.h"
+#include "ui/ProgressLogoComponent.h"
+#include "ui/RichTerminal.h"
+#include "ui/StartupSplashComponent.h"
+#include "ui/lookandfeel/EmbeddedDialogParent.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
 
 #include "model/RunSettings.h"
 #include "model/SettingsStore.h"
@@ -62,8 +62,8 @@ public:
 
     void loadSettings();
     void saveSettings();
-    ControlValues getControlValues() const;
-    RunSettings captureRunSettings() const;
+    chanfold::ControlValues getControlValues() const;
+    chanfold::RunSettings captureRunSettings() const;
 
     // --- Run state machine ------------------------------------------------------
     void onStartClicked();
@@ -157,7 +157,7 @@ private:
     void setUpAnalysisSliders();
     void switchNormaliseOn();
     void applyNormaliseBoxText();
-    void applyControlValues (const ControlValues& values);
+    void applyControlValues (const chanfold::ControlValues& values);
     void setStatus (const juce::String& text);
     void repaintProgress();
 

@@ -1,7 +1,9 @@
 // Hover and click feedback, the embedded dialog stack and the order of the top
 // layers.
 
-#include "MainComponent.h"
+#include "ui/MainComponent.h"
+
+using namespace chanfold;
 
 namespace
 {

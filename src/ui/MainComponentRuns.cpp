@@ -1,11 +1,13 @@
 // The run state machine: folder selection, START / STOP, the two worker threads
 // and the messages they post, SHOW FOLDER and SAVE LOG.
 
-#include "MainComponent.h"
-#include "MainComponentThreads.h"
+#include "ui/MainComponent.h"
+#include "ui/MainComponentThreads.h"
 
-#include "EmbeddedDialogs.h"
-#include "TerminalText.h"
+#include "ui/lookandfeel/EmbeddedDialogs.h"
+#include "ui/TerminalText.h"
+
+using namespace chanfold;
 
 namespace
 {

@@ -1,4 +1,6 @@
-#include "MainComponentThreads.h"
+#include "ui/MainComponentThreads.h"
+
+using namespace chanfold;
 
 MainComponent::FolderScanThread::FolderScanThread (const RunSettings& runSettings, const juce::File& folder,
                                                    Callbacks threadCallbacks)

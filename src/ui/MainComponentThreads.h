@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainComponent.h"
+#include "ui/MainComponent.h"
 
 #include "preflight/PreflightRun.h"
 #include "processing/ProcessingRun.h"
@@ -19,7 +19,7 @@ public:
         std::function<void (const juce::String& text)> onText;
     };
 
-    FolderScanThread (const RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);
+    FolderScanThread (const chanfold::RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);
     ~FolderScanThread() override;
 
     void run() override;
@@ -31,7 +31,7 @@ public:
     void requestStop() { cancelRequested.exchange (true); }
 
 private:
-    const RunSettings settings;
+    const chanfold::RunSettings settings;
     const juce::File targetFolder;
     Callbacks callbacks;
 
@@ -43,8 +43,8 @@ private:
 class MainComponent::ScanThread : public juce::Thread
 {
 public:
-    ScanThread (const juce::File& targetFolder, std::vector<juce::File> files, const RunSettings& settings,
-                ProcessingRun::Callbacks callbacks);
+    ScanThread (const juce::File& targetFolder, std::vector<juce::File> files, const chanfold::RunSettings& settings,
+                chanfold::ProcessingRun::Callbacks callbacks);
     ~ScanThread() override;
 
     void run() override;
@@ -59,8 +59,8 @@ public:
 private:
     const juce::File targetFolder;
     const std::vector<juce::File> files;
-    const RunSettings settings;
-    ProcessingRun::Callbacks callbacks;
+    const chanfold::RunSettings settings;
+    chanfold::ProcessingRun::Callbacks callbacks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
 };

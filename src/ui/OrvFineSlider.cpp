@@ -1,4 +1,4 @@
-#include "OrvFineSlider.h"
+#include "ui/OrvFineSlider.h"
 
 void OrvFineSlider::applySensitivity (const juce::ModifierKeys& mods)
 {

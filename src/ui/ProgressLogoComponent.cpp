@@ -1,4 +1,4 @@
-#include "ProgressLogoComponent.h"
+#include "ui/ProgressLogoComponent.h"
 
 ProgressLogoComponent::ProgressLogoComponent (const double* p) : progress (p)
 {

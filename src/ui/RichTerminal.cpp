@@ -1,6 +1,6 @@
-#include "RichTerminal.h"
+#include "ui/RichTerminal.h"
 
-#include "EmbeddedFonts.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <cmath>
 

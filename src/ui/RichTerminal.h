@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalLine.h"
+#include "ui/TerminalLine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "StartupSplashComponent.h"
+#include "ui/StartupSplashComponent.h"
 
 StartupSplashComponent::StartupSplashComponent()
 {

@@ -1,7 +1,7 @@
-#include "TerminalText.h"
+#include "ui/TerminalText.h"
 
-#include "Palette.h"
-#include "RichTerminal.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/RichTerminal.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalLine.h"
+#include "ui/TerminalLine.h"
 
 class RichTerminal;
 

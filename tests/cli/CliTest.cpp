@@ -8,6 +8,8 @@
 
 #include <sys/wait.h>
 
+using namespace chanfold;
+
 using namespace testaudio;
 
 namespace

@@ -6,11 +6,14 @@
 #include "TestAudio.h"
 #include "preflight/FolderDiscovery.h"
 #include "processing/AudioRewriting.h"
+#include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+using namespace chanfold;
 
 using namespace testaudio;
 

@@ -9,6 +9,7 @@
 #include "analysis/LevelChecks.h"
 #include "analysis/StereoField.h"
 #include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <future>
 #include <thread>
+
+using namespace chanfold;
 
 using namespace testbytes;
 

@@ -1,12 +1,15 @@
 #include "TestAudio.h"
 
 #include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <unistd.h>
+
+using namespace chanfold;
 
 using namespace testaudio;
 

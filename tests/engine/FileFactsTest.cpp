@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace chanfold;
+
 TEST (FileFacts, DisplayNameFollowsTheSubfolderSwitch)
 {
     const juce::File target ("/library/Target");

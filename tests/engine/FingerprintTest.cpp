@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace chanfold;
+
 using namespace testaudio;
 
 TEST (Fingerprint, KnownFnv1aVectors)

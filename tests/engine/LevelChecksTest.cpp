@@ -2,10 +2,13 @@
 
 #include "analysis/LevelChecks.h"
 #include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace chanfold;
 
 using namespace testaudio;
 

@@ -6,7 +6,8 @@
 #include "TestAudio.h"
 #include "preflight/FolderDiscovery.h"
 #include "processing/AudioRewriting.h"
-#include "processing/SafeOutputFile.h"
+#include "audiofile/SafeOutputFile.h"
+#include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+using namespace chanfold;
 
 #if defined (__linux__)
  #include <sys/resource.h>

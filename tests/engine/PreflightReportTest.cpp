@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace chanfold;
+
 namespace
 {
     std::vector<juce::String> numbered (int count, const juce::String& suffix = {})

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace chanfold;
+
 using namespace testaudio;
 
 namespace

@@ -1,5 +1,5 @@
 #include "processing/ProcessingRun.h"
-#include "processing/SafeOutputFile.h"
+#include "audiofile/SafeOutputFile.h"
 #include "analysis/Fingerprint.h"
 #include "preflight/FolderDiscovery.h"
 
@@ -7,6 +7,8 @@
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
+
+using namespace chanfold;
 
 using namespace testaudio;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace chanfold;
+
 namespace
 {
     const juce::String rule ("============================================================");

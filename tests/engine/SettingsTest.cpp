@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace chanfold;
+
 namespace
 {
     // Every persisted key as an ordered list, the order saving must follow.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace chanfold;
+
 using namespace testaudio;
 
 namespace

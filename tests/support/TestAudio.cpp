@@ -1,10 +1,13 @@
 #include "TestAudio.h"
 
 #include "preflight/FolderDiscovery.h"
+#include "audiofile/AudioReading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+using namespace chanfold;
 
 namespace testaudio
 {

@@ -51,7 +51,7 @@ namespace testaudio
     Channels readAll (const juce::File& file, double* sampleRate = nullptr, int* bits = nullptr);
 
     // A pair of the two files with the given joined length, as matching would accept it.
-    LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength);
+    chanfold::LRPair pairOf (const juce::File& left, const juce::File& right, juce::int64 maxLength);
 
     // A format manager with the formats the workers register.
     juce::AudioFormatManager& formats();

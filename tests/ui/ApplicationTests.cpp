@@ -1,12 +1,14 @@
 // The application object and its window, with the home folder moved to a
 // temporary folder so the user's settings file is never touched.
 
-#include "ChanfoldApplication.h"
-#include "MainComponent.h"
+#include "app/ChanfoldApplication.h"
+#include "ui/MainComponent.h"
 #include "TestAudio.h"
 #include "UiTestSupport.h"
 
 #include <cstdlib>
+
+using namespace chanfold;
 
 namespace
 {

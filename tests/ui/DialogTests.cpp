@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "EmbeddedDialogs.h"
-#include "EmbeddedFonts.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedDialogs.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 using namespace OrvDialog;
 using uitest::coloursNear;

@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
-#include "DropZoneComponent.h"
-#include "EmbeddedFonts.h"
-#include "OrvLookAndFeel.h"
-#include "Palette.h"
+#include "ui/DropZoneComponent.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
 
 using uitest::coloursNear;
 

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "EmbeddedFonts.h"
-#include "EmbeddedImages.h"
-#include "OrvLookAndFeel.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/EmbeddedImages.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "UiTestSupport.h"
 
-#include "EmbeddedFonts.h"
-#include "GlassPanel.h"
-#include "OrvLookAndFeel.h"
-#include "Palette.h"
-#include "StackBlur.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/GlassPanel.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/lookandfeel/StackBlur.h"
 
 using uitest::coloursNear;
 

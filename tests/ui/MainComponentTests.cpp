@@ -1,14 +1,16 @@
 // The real main component, driven in-process: settings persistence, the run
 // state machine with its worker threads, the commands, the layout and SAVE LOG.
 
-#include "ConfirmContent.h"
-#include "EmbeddedDialogHost.h"
-#include "MainCommands.h"
-#include "MainComponent.h"
+#include "ui/lookandfeel/ConfirmContent.h"
+#include "ui/lookandfeel/EmbeddedDialogHost.h"
+#include "ui/MainCommands.h"
+#include "ui/MainComponent.h"
 #include "TestAudio.h"
 #include "UiTestSupport.h"
 
 #include <functional>
+
+using namespace chanfold;
 
 using testaudio::TempFolder;
 

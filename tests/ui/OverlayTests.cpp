@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
-#include "AdvancedOverlayComponent.h"
-#include "OrvFineSlider.h"
-#include "OrvLookAndFeel.h"
-#include "Palette.h"
+#include "ui/AdvancedOverlayComponent.h"
+#include "ui/OrvFineSlider.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
 
 using uitest::coloursNear;
 using State = AdvancedOverlayComponent::ValueLabelState;

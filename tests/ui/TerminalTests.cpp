@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
-#include "EmbeddedFonts.h"
-#include "Palette.h"
-#include "RichTerminal.h"
-#include "TerminalText.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/RichTerminal.h"
+#include "ui/TerminalText.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
 #include "UiTestSupport.h"
 
-#include "AlphaFadeInAnimator.h"
-#include "ClickFlashOverlay.h"
-#include "EmbeddedImages.h"
-#include "HoverAnimator.h"
-#include "HoverToggleLabel.h"
-#include "OrvFineSlider.h"
-#include "OrvLookAndFeel.h"
-#include "Palette.h"
-#include "ProgressLogoComponent.h"
-#include "StartupSplashComponent.h"
+#include "ui/AlphaFadeInAnimator.h"
+#include "ui/ClickFlashOverlay.h"
+#include "ui/lookandfeel/EmbeddedImages.h"
+#include "ui/HoverAnimator.h"
+#include "ui/HoverToggleLabel.h"
+#include "ui/OrvFineSlider.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/ProgressLogoComponent.h"
+#include "ui/StartupSplashComponent.h"
 
 using uitest::coloursNear;
 

@@ -4,21 +4,23 @@
 // logo and the splash. Run under a display (xvfb-run); writes the PNG given.
 // Usage: chanfold_ui_sheet <output.png>
 
-#include "AdvancedOverlayComponent.h"
-#include "DropZoneComponent.h"
-#include "EmbeddedDialogs.h"
-#include "EmbeddedFonts.h"
-#include "EmbeddedImages.h"
-#include "OrvFineSlider.h"
-#include "OrvLookAndFeel.h"
-#include "Palette.h"
-#include "ProgressLogoComponent.h"
-#include "RichTerminal.h"
-#include "StartupSplashComponent.h"
-#include "TerminalText.h"
+#include "ui/AdvancedOverlayComponent.h"
+#include "ui/DropZoneComponent.h"
+#include "ui/lookandfeel/EmbeddedDialogs.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/EmbeddedImages.h"
+#include "ui/OrvFineSlider.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
+#include "ui/ProgressLogoComponent.h"
+#include "ui/RichTerminal.h"
+#include "ui/StartupSplashComponent.h"
+#include "ui/TerminalText.h"
 #include "model/RunSettings.h"
 
 #include <iostream>
+
+using namespace chanfold;
 
 namespace
 {

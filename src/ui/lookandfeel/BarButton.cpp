@@ -1,6 +1,6 @@
-#include "BarButton.h"
+#include "ui/lookandfeel/BarButton.h"
 
-#include "Palette.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace OrvDialog
 {

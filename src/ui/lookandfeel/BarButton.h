@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnimationClock.h"
+#include "ui/AnimationClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "ConfirmContent.h"
+#include "ui/lookandfeel/ConfirmContent.h"
 
-#include "EmbeddedFonts.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BarButton.h"
-#include "OrvModalContent.h"
+#include "ui/lookandfeel/BarButton.h"
+#include "ui/lookandfeel/OrvModalContent.h"
 
 #include <functional>
 

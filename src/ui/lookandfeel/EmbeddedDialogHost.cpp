@@ -1,4 +1,4 @@
-#include "EmbeddedDialogHost.h"
+#include "ui/lookandfeel/EmbeddedDialogHost.h"
 
 namespace OrvDialog
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvModalContent.h"
+#include "ui/lookandfeel/OrvModalContent.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "EmbeddedDialogs.h"
+#include "ui/lookandfeel/EmbeddedDialogs.h"
 
 namespace OrvDialog
 {

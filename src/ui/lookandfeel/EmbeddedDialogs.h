@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConfirmContent.h"
-#include "EmbeddedDialogHost.h"
-#include "EmbeddedDialogParent.h"
+#include "ui/lookandfeel/ConfirmContent.h"
+#include "ui/lookandfeel/EmbeddedDialogHost.h"
+#include "ui/lookandfeel/EmbeddedDialogParent.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "EmbeddedFonts.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include "BinaryData.h"
 

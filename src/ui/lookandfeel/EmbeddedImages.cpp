@@ -1,4 +1,4 @@
-#include "EmbeddedImages.h"
+#include "ui/lookandfeel/EmbeddedImages.h"
 
 #include "BinaryData.h"
 

@@ -1,6 +1,6 @@
-#include "GlassPanel.h"
+#include "ui/lookandfeel/GlassPanel.h"
 
-#include "StackBlur.h"
+#include "ui/lookandfeel/StackBlur.h"
 
 #include <map>
 #include <tuple>

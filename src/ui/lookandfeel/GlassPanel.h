@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanelStyle.h"
+#include "ui/lookandfeel/PanelStyle.h"
 
 // Draws the glass panel of `style` in `bounds`, clipped to the panel's own
 // rounded shape.

@@ -1,7 +1,7 @@
-#include "OrvDialogLookAndFeel.h"
+#include "ui/lookandfeel/OrvDialogLookAndFeel.h"
 
-#include "EmbeddedFonts.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace OrvDialog
 {

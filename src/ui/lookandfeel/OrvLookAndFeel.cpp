@@ -1,7 +1,7 @@
-#include "OrvLookAndFeel.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
 
-#include "EmbeddedFonts.h"
-#include "Palette.h"
+#include "ui/lookandfeel/EmbeddedFonts.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {

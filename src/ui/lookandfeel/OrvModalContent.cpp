@@ -1,6 +1,6 @@
-#include "OrvModalContent.h"
+#include "ui/lookandfeel/OrvModalContent.h"
 
-#include "GlassPanel.h"
+#include "ui/lookandfeel/GlassPanel.h"
 
 namespace OrvDialog
 {

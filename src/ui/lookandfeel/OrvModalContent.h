@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvDialogLookAndFeel.h"
+#include "ui/lookandfeel/OrvDialogLookAndFeel.h"
 
 namespace OrvDialog
 {

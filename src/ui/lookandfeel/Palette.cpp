@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "ui/lookandfeel/Palette.h"
 
 float getHoverAmount (const juce::Component* component, float fallback)
 {

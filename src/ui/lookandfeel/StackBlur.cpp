@@ -1,4 +1,4 @@
-#include "StackBlur.h"
+#include "ui/lookandfeel/StackBlur.h"
 
 #include <array>
 #include <vector>

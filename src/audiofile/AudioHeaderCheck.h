@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace chanfold
+{
+
 // JUCE's WAV and AIFF readers trust what a header says: a sign-extended channel
 // count, a frame larger than their read buffer, a zero-byte frame or a metadata
 // chunk that runs past the end of the file make them divide by zero, loop for ever
@@ -35,3 +38,5 @@ inline constexpr int largestReadableFrameBytes = 480 * 3 * 4;
 
 // Metadata chunks that the readers load whole into memory are refused above this size.
 inline constexpr juce::int64 largestMetadataChunkBytes = 64 * 1024 * 1024;
+
+} // namespace chanfold

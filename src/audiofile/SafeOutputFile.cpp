@@ -1,4 +1,4 @@
-#include "SafeOutputFile.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +7,10 @@
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
+
+namespace chanfold
+{
+
 #endif
 
 namespace
@@ -269,3 +273,5 @@ bool isOutputTemporaryName (const juce::String& fileName)
 {
     return fileName.startsWithChar ('.') && fileName.contains (temporaryMarker);
 }
+
+} // namespace chanfold

@@ -4,8 +4,11 @@
 // writer finalises the file when it goes, then the file is checked and placed on
 // the destination or the next free name. Abandoned, it leaves nothing behind.
 
-#include "AudioRewriting.h"
-#include "SafeOutputFile.h"
+#include "audiofile/AudioWriting.h"
+#include "audiofile/SafeOutputFile.h"
+
+namespace chanfold
+{
 
 class AudioOutputFile
 {
@@ -51,3 +54,5 @@ private:
     SafeOutputFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;   // declared last: gone before the file
 };
+
+} // namespace chanfold

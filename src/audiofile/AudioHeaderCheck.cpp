@@ -1,4 +1,7 @@
-#include "AudioHeaderCheck.h"
+#include "audiofile/AudioHeaderCheck.h"
+
+namespace chanfold
+{
 
 namespace
 {
@@ -460,3 +463,5 @@ AudioHeaderCheck checkAudioHeader (juce::InputStream& stream, juce::int64 totalB
     HeaderBytes bytes (stream, totalBytes);
     return kind == HeaderKind::wav ? checkWav (bytes) : checkAiff (bytes);
 }
+
+} // namespace chanfold

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace chanfold
+{
+
 // An output file under construction. Bytes go to a hidden temporary file in the
 // destination's folder (".name.ext.cfdtmp-XXXXXXXX"); only a finished, flushed and
 // checked file is renamed to an output name, and the rename never replaces an
@@ -92,3 +95,5 @@ NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::Fi
 // The hidden temporary name used beside a destination; names that would grow past
 // the file system's limit are shortened. Exposed for tests that look for leftovers.
 bool isOutputTemporaryName (const juce::String& fileName);
+
+} // namespace chanfold

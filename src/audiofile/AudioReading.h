@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace chanfold
+{
+
+// The text from the path's last "." to its end, in lower case, when that dot comes
+// after the last path separator; otherwise empty.
+juce::String lowerCaseExtension (const juce::File& file);
+
+// Registers the formats every worker reads with: WAV, then AIFF.
+void registerAudioFormats (juce::AudioFormatManager& formats);
+
+// The one way a file is opened for reading. The header is checked before a reader
+// sees it and what the reader reports is checked after; a file either format would
+// mishandle yields no reader. A length beyond what the file holds is cut to the
+// frames present. ".wave" files are read as WAV.
+std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file);
+
+} // namespace chanfold
