@@ -23,7 +23,6 @@ namespace
     std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder)
     {
         ProgressLine progress;
-        juce::String finalText;
         std::optional<std::vector<juce::File>> files;
 
         PreflightRun preflight (settings, folder,
@@ -32,7 +31,7 @@ namespace
                 progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " " + file.getFileName());
             },
             [&] (std::vector<juce::File> sorted) { files = std::move (sorted); },
-            [&] (const juce::String& text) { finalText = text; },
+            {}, // only the final report is printed: no live text is built
             [] { return interruptRequested(); });
 
         const bool finished = preflight.run();
@@ -41,7 +40,7 @@ namespace
         if (! finished)
             return std::nullopt;
 
-        writeStdout (finalText);
+        writeStdout (preflight.reportText());
         return files;
     }
 

@@ -9,21 +9,33 @@
 #include "audiofile/AudioReading.h"
 
 #include <cmath>
+#include <string>
 
 namespace chanfold
 {
 
 namespace
 {
+    // Every line followed by a line feed. The text is gathered as UTF-8 in one
+    // buffer and made a String once: appending to a String grows it to the exact
+    // size each time, which turns a long report quadratic.
     juce::String terminalText (const juce::StringArray& lines)
     {
-        juce::String text;
-        text.preallocateBytes ((size_t) lines.size() * 48);
+        size_t bytes = 0;
 
         for (const auto& line : lines)
-            text << line << "\n";
+            bytes += line.getNumBytesAsUTF8() + 1;
 
-        return text;
+        std::string text;
+        text.reserve (bytes);
+
+        for (const auto& line : lines)
+        {
+            text.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+            text.push_back ('\n');
+        }
+
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 }
 
@@ -38,9 +50,20 @@ PreflightRun::PreflightRun (const RunSettings& s, const juce::File& folder,
     registerAudioFormats (formats);
 }
 
+void PreflightRun::setLine (int index, const juce::String& line)
+{
+    lines.set (index, line);
+    firstUnsentLine = juce::jmin (firstUnsentLine, index);
+}
+
+juce::String PreflightRun::reportText() const
+{
+    return terminalText (lines);
+}
+
 void PreflightRun::flushText (bool force)
 {
-    if (onText == nullptr)
+    if (onText == nullptr && onUpdate == nullptr)
         return;
 
     const auto now = clock();
@@ -49,7 +72,22 @@ void PreflightRun::flushText (bool force)
         return;
 
     lastFlushMs = now;
-    onText (terminalText (lines));
+
+    if (onUpdate != nullptr)
+    {
+        ReportUpdate update;
+        update.firstLine = firstUnsentLine;
+
+        for (int i = firstUnsentLine; i < lines.size(); ++i)
+            update.lines.add (lines[i]);
+
+        onUpdate (update);
+    }
+
+    firstUnsentLine = lines.size();
+
+    if (onText != nullptr)
+        onText (terminalText (lines));
 }
 
 bool PreflightRun::run()
@@ -139,13 +177,13 @@ bool PreflightRun::examineFile (const juce::File& file, int index)
 
     if (reader == nullptr)
     {
-        lines.set (lineIndex, number + " " + name + " (corrupt, size " + size + ")");
+        setLine (lineIndex, number + " " + name + " (corrupt, size " + size + ")");
         flushText (false);
         return true;
     }
 
     const auto channels = (int) reader->numChannels;
-    lines.set (lineIndex, number + " " + name + " (" + channelClassName (channels) + ", size " + size + ")");
+    setLine (lineIndex, number + " " + name + " (" + channelClassName (channels) + ", size " + size + ")");
     flushText (false);
 
     if (channels != 1 && channels != 2)

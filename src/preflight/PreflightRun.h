@@ -14,6 +14,17 @@
 namespace chanfold
 {
 
+// A change of the report text: its lines from firstLine to the end, which replace
+// every line the receiver holds from that index on. Sending only what changed
+// keeps the cost of a live report proportional to the lines added, not to the
+// whole report.
+struct ReportUpdate
+{
+    int firstLine = 0;
+    juce::StringArray lines;
+    int firstUnsentLine = 0;    // lines from here on changed since the last send
+};
+
 // The preflight of one target folder: lists and sorts its supported files, reads
 // and classifies every one, and writes the terminal lines ending in the summary.
 // It runs entirely on the calling thread; the window's worker thread and the
@@ -25,6 +36,7 @@ public:
     using FinishedCallback = std::function<void (std::vector<juce::File> files)>;
     using TextCallback = std::function<void (const juce::String& text)>;
     using Clock = std::function<juce::uint32()>;
+    using UpdateCallback = std::function<void (const ReportUpdate& update)>;
 
     // Any callback may be empty. The stop check is asked before each file and
     // between the blocks of each file's reads. The clock (milliseconds) paces the
@@ -38,11 +50,23 @@ public:
     // came produces nothing more.
     bool run();
 
+    // Asks for the live report as updates instead of (or besides) whole texts; paced
+    // and forced exactly like the whole text. Set before run().
+    void setUpdateCallback (UpdateCallback callback) { onUpdate = std::move (callback); }
+
+    // The whole report as it stands: every line followed by a line feed. After a
+    // run that was not stopped it is the final report, whether or not any live
+    // text was asked for.
+    juce::String reportText() const;
+
     // Live text is sent at most this often, except the header and the summary.
     static constexpr juce::uint32 textIntervalMs = 125;
 
 private:
     void flushText (bool force);
+
+    // Replaces a line already in the report; appended lines need no bookkeeping.
+    void setLine (int index, const juce::String& line);
     bool stopped() const { return stopRequested (shouldStop); }
 
     // Reads and classifies one file, appending its line and findings; false when a
@@ -54,12 +78,14 @@ private:
     ProgressCallback onProgress;
     FinishedCallback onFinished;
     TextCallback onText;
+    UpdateCallback onUpdate;
     StopCheck shouldStop;
     Clock clock;
 
     juce::AudioFormatManager formats;
 
     juce::StringArray lines;
+    int firstUnsentLine = 0;    // lines from here on changed since the last send
     juce::uint32 lastFlushMs = 0;
     PreflightFindings findings;
     std::set<juce::String> pairMembers;

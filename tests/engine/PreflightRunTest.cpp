@@ -231,3 +231,52 @@ TEST (PreflightRun, LiveTextIsPacedButHeaderAndSummaryAlwaysSent)
     EXPECT_TRUE (moving.texts[1].endsWith ("Reading f1.wav...\n"));
     EXPECT_TRUE (moving.texts[2].endsWith ("001 f1.wav (mono, size 0MB)\n"));
 }
+
+TEST (PreflightRun, LiveUpdatesAddUpToTheFinalReportOfARunWithoutLiveText)
+{
+    // Enough files for several summary sections to be cut at ten lines, some of
+    // them unreadable (a changed line) and some identical (duplicates).
+    TempFolder temp;
+    const auto tone = sine (64, 440.0, 0.5);
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        const auto name = "set " + juce::String (i % 7) + "/f" + juce::String (i).paddedLeft ('0', 4);
+
+        if (i % 250 == 0)
+            writeBytes (temp.file (name + ".wav"), juce::MemoryBlock ("not audio", 9));
+        else if (i % 3 == 0)
+            writeAudio (temp.file (name + ".wav"), { tone, tone });
+        else
+            writeAudio (temp.file (name + ".aif"), { sine (64, 20.0 + i, 0.5) });
+    }
+
+    PreflightRun quiet (RunSettings {}, temp.path(), {}, {}, {});
+    ASSERT_TRUE (quiet.run());
+    const auto expected = quiet.reportText();
+
+    // A clock on which every send is due: each reading and each file line goes out.
+    juce::uint32 now = 1000;
+    juce::StringArray received;
+    juce::String lastWholeText;
+    int updates = 0;
+
+    PreflightRun live (RunSettings {}, temp.path(), {}, {},
+                       [&] (const juce::String& text) { lastWholeText = text; },
+                       {}, [&] { return now += 200; });
+    live.setUpdateCallback ([&] (const ReportUpdate& update)
+    {
+        ASSERT_GE (update.firstLine, 0);
+        ASSERT_LE (update.firstLine, received.size());
+        received.removeRange (update.firstLine, received.size() - update.firstLine);
+        received.addArray (update.lines);
+        ++updates;
+    });
+    ASSERT_TRUE (live.run());
+
+    EXPECT_GT (updates, 3000);
+    EXPECT_EQ (received.joinIntoString ("\n") + "\n", expected);
+    EXPECT_EQ (lastWholeText, expected);
+    EXPECT_EQ (live.reportText(), expected);
+    EXPECT_TRUE (expected.contains ("1500 audio files in"));
+}
