@@ -206,7 +206,7 @@ inline constexpr auto settingsKeys = std::apply (
 
 //==============================================================================
 // Checks of the table against the records, made while compiling.
-namespace settingsTableChecks
+namespace SettingsTableChecks
 {
     // Converts to any member type, to count an aggregate's members by the longest
     // brace list it accepts. Only ever named in unevaluated expressions.
