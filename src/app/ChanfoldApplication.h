@@ -28,6 +28,7 @@ public:
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
     bool perform (const InvocationInfo& info) override;
 
+    // An empty menu-bar model, on purpose: the window has no menu bar.
     juce::StringArray getMenuBarNames() override { return {}; }
     juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
     void menuItemSelected (int, int) override {}

@@ -5,15 +5,6 @@
 namespace chanfold
 {
 
-juce::String lowerCaseExtension (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    const auto dot = path.lastIndexOfChar ('.');
-    const auto separator = path.lastIndexOfChar (juce::File::getSeparatorChar());
-
-    return dot > separator ? path.substring (dot).toLowerCase() : juce::String();
-}
-
 void registerAudioFormats (juce::AudioFormatManager& formats)
 {
     formats.registerBasicFormats();

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "model/FileNames.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 
 namespace chanfold
 {
-
-// The text from the path's last "." to its end, in lower case, when that dot comes
-// after the last path separator; otherwise empty.
-juce::String lowerCaseExtension (const juce::File& file);
 
 // Registers the formats every worker reads with: WAV, then AIFF.
 void registerAudioFormats (juce::AudioFormatManager& formats);

@@ -1,5 +1,7 @@
 #include "audiofile/SafeOutputFile.h"
 
+#include "model/FileNames.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -184,14 +186,11 @@ SafeOutputFile::Placement SafeOutputFile::place (Naming naming)
     if (! finished || placed || temporary == juce::File())
         return {};
 
-    const auto stem = destination.getFileNameWithoutExtension();
-    const auto extension = destination.getFileExtension();
     const int lastNumber = naming == Naming::exactName ? 1 : 99999;
 
     for (int n = 1; n <= lastNumber; ++n)
     {
-        const auto candidate = n == 1 ? destination
-                                      : destination.getSiblingFile (stem + "_" + juce::String (n) + extension);
+        const auto candidate = n == 1 ? destination : siblingWithSuffix (destination, "_" + juce::String (n));
 
         if (n > 1 && somethingAt (candidate))
             continue;

@@ -4,32 +4,22 @@
 
 #include <CLI/CLI.hpp>
 
-// The run options shared by the preflight and process commands, one per setting.
-struct CliOptions
+// The run options shared by the preflight and process commands, made from the
+// settings table: a plain number for every number and choice, a flag for every
+// toggle, listed in the order RunSettings declares its members.
+class CliOptions
 {
-    double chunkSeconds = chanfold::SettingRanges::chunkSeconds.defaultValue;
-    double corrThreshold = chanfold::SettingRanges::corrThreshold.defaultValue;
-    double midSideTrigger = chanfold::SettingRanges::midSideTrigger.defaultValue;
-    double panBias = chanfold::SettingRanges::pannedMonoMaxDiffDb.defaultValue;
-    int sampleRate = 0;
-    int bitDepth = 0;
-    double normaliseDb = chanfold::SettingRanges::normaliseTargetDb.defaultValue;
-    bool normalise = false;        // set when --normalise was given
-    bool noDetectDupEmpty = false;
-    bool noDetectClipped = false;
-    bool noSkip = false;
-    bool noSubfolders = false;
-    bool appendMono = false;
-    bool prefix = false;
-    bool sameFolder = false;
-    bool joinPairs = false;
-    bool stripSilentSide = false;
+public:
     std::string folder;
 
-    // Declares the options and the FOLDER argument on a (sub)command.
+    // Declares the options and the FOLDER argument on a (sub)command. The options
+    // write into this object, which must stay where it is until parsing is done.
     void addTo (CLI::App& command);
 
-    // The control values these options stand for; the run snapshot follows from
-    // them by the same rules the window applies.
-    chanfold::ControlValues toControlValues() const;
+    // The run snapshot the parsed options stand for, by the same snapshot rules
+    // the window's snapshot obeys.
+    chanfold::RunSettings runSettings() const;
+
+private:
+    chanfold::RunSettings settings;
 };

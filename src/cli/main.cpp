@@ -126,7 +126,7 @@ int main (int argc, char** argv)
 
     if (preflightCommand->parsed())
     {
-        const auto settings = captureRunSettings (preflightOptions.toControlValues());
+        const auto settings = preflightOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
 
         if (! runPreflight (settings, folder))
@@ -138,7 +138,7 @@ int main (int argc, char** argv)
 
     if (processCommand->parsed())
     {
-        const auto settings = captureRunSettings (processOptions.toControlValues());
+        const auto settings = processOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
         auto files = runPreflight (settings, folder);
 

@@ -6,7 +6,8 @@ namespace chanfold
 {
 
 // One run's choices, copied by value into every worker. Field order, defaults and
-// ranges are those of the window's controls.
+// ranges are those of the window's controls. Every member has its row in
+// settingsTable (model/SettingsTable.h), which checks these initial values.
 struct RunSettings
 {
     double chunkSeconds = 3.0;

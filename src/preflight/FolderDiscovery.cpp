@@ -1,6 +1,6 @@
 #include "preflight/FolderDiscovery.h"
 
-#include "audiofile/AudioReading.h"
+#include "model/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>

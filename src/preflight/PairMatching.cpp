@@ -2,6 +2,7 @@
 
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
+#include "model/FileNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +26,10 @@ namespace
         { "L", true, true },   { "R", false, true },
     };
 
-    juce::String nameWithoutExtension (const juce::File& file)
-    {
-        auto name = file.getFileName();
-        const auto dot = name.lastIndexOfChar ('.');
-        return dot > 0 ? name.substring (0, dot) : name;
-    }
-
-    juce::String extensionWithDot (const juce::File& file)
-    {
-        const auto name = file.getFileName();
-        const auto dot = name.lastIndexOfChar ('.');
-        return dot > 0 ? name.substring (dot) : juce::String();
-    }
-
     juce::String groupKey (const juce::File& file, const juce::String& baseName)
     {
         return file.getParentDirectory().getFullPathName().toLowerCase() + "\n"
-             + baseName.toLowerCase() + "\n" + extensionWithDot (file).toLowerCase();
+             + baseName.toLowerCase() + "\n" + lowerCaseExtension (file);
     }
 
     struct MonoFacts
@@ -84,6 +71,11 @@ SideSuffixMatch parseSideSuffix (const juce::File& file)
     }
 
     return {};
+}
+
+juce::String joinedFileName (const LRPair& pair)
+{
+    return pair.baseName + "_ST" + extensionOf (pair.left);
 }
 
 LRPairPlan matchLRPairs (juce::AudioFormatManager& formats, const std::vector<juce::File>& sortedFiles)

@@ -49,6 +49,10 @@ struct LRPairPlan
 // ".R", then a bare "L" or "R", in any letter case.
 SideSuffixMatch parseSideSuffix (const juce::File& file);
 
+// The name of the stereo file a pair is joined into: the base name, "_ST" and the
+// left file's extension as written ("Kick L.wav" + "Kick R.wav" -> "Kick_ST.wav").
+juce::String joinedFileName (const LRPair& pair);
+
 // Groups the sorted list by folder, base name and extension, and accepts each
 // group that has exactly one left and one right mono file of the same rate whose
 // lengths differ by at most 10 ms.

@@ -1,17 +1,9 @@
 #include "processing/OutputLayout.h"
 
+#include "model/FileNames.h"
+
 namespace chanfold
 {
-
-juce::String nameWithoutExtension (const juce::File& file)
-{
-    return file.getFileNameWithoutExtension();
-}
-
-juce::String extensionOf (const juce::File& file)
-{
-    return file.getFileExtension();
-}
 
 OutputFolderResult createOutputFolder (const juce::File& targetFolder)
 {
@@ -56,22 +48,20 @@ juce::File applySequentialPrefix (const juce::File& destination, int listIndex, 
 
 juce::File appendMonoSuffix (const juce::File& destination)
 {
-    return destination.getSiblingFile (nameWithoutExtension (destination) + "_MONO" + extensionOf (destination));
+    return siblingWithSuffix (destination, "_MONO");
 }
 
 juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent)
 {
-    const auto name = nameWithoutExtension (destination) + "_MONO_pan" + (panLeft ? "L" : "R")
-                    + juce::String (panPercent) + extensionOf (destination);
-
-    return uniqueOutputPath (destination.getSiblingFile (name));
+    const auto suffix = juce::String ("_MONO_pan") + (panLeft ? "L" : "R") + juce::String (panPercent);
+    return uniqueOutputPath (siblingWithSuffix (destination, suffix));
 }
 
 juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
                            const juce::File& stereoFolder, bool prefixSequential)
 {
     const auto folder = mirroredPath (pair.left, targetFolder, stereoFolder).getParentDirectory();
-    const auto joined = folder.getChildFile (pair.baseName + "_ST" + extensionOf (pair.left));
+    const auto joined = folder.getChildFile (joinedFileName (pair));
 
     return uniqueOutputPath (applySequentialPrefix (joined, pair.leftIndex, prefixSequential));
 }
@@ -81,12 +71,9 @@ juce::File uniqueOutputPath (const juce::File& destination)
     if (destination == juce::File() || ! destination.existsAsFile())
         return destination;
 
-    const auto stem = nameWithoutExtension (destination);
-    const auto ext = extensionOf (destination);
-
     for (int n = 2; n <= 99999; ++n)
     {
-        auto candidate = destination.getSiblingFile (stem + "_" + juce::String (n) + ext);
+        auto candidate = siblingWithSuffix (destination, "_" + juce::String (n));
 
         if (! candidate.existsAsFile())
             return candidate;

@@ -59,9 +59,4 @@ juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
 // for N = 2 ... 99999 (the destination itself when all are taken).
 juce::File uniqueOutputPath (const juce::File& destination);
 
-// The file name split as the naming rules see it: the extension from the last "."
-// of the name (empty when there is none), with its letter case.
-juce::String nameWithoutExtension (const juce::File& file);
-juce::String extensionOf (const juce::File& file);
-
 } // namespace chanfold

@@ -143,7 +143,11 @@ void RunLog::open (const juce::File& newLogFile, const juce::File& newTargetFold
     {
         logFile.getParentDirectory().createDirectory();
 
-        auto candidate = std::make_unique<juce::FileOutputStream> (logFile, runLogBufferBytes);
+        // A stream without a buffer of its own (size 0): each line reaches the file with a
+        // single write, so the file is complete after every line without forcing it to
+        // disk line by line (a sync per line costs milliseconds per file on a big batch).
+        // The file is synced once, when the log is closed.
+        auto candidate = std::make_unique<juce::FileOutputStream> (logFile, 0);
 
         if (candidate->openedOk())
             stream = std::move (candidate);

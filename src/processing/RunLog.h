@@ -55,9 +55,6 @@ public:
 
     bool hasFile() const noexcept { return stream != nullptr; }
     const juce::File& getLogFile() const noexcept { return logFile; }
-    const juce::File& getTargetFolder() const noexcept { return targetFolder; }
-    const juce::File& getOutputFolder() const noexcept { return outputFolder; }
-    int getFileNumber() const noexcept { return fileNumber; }
 
     void writeLine (const juce::String& text);
 
@@ -90,12 +87,6 @@ private:
     Echo echo;
     int fileNumber = 0;
 };
-
-// The log stream keeps no buffer of its own: each line reaches the file with a
-// single write, so the file is complete after every line without forcing it to
-// disk line by line (a sync per line costs milliseconds per file on a big batch).
-// The file is synced once, when the log is closed.
-inline constexpr size_t runLogBufferBytes = 0;
 
 // "cfd log 2025-03-07 14.05.09.txt" for a run started at that local time.
 juce::String runLogFileName (juce::Time startedAt);

@@ -10,7 +10,6 @@ void AlphaFadeInAnimator::start (juce::Component& component, int durationMillise
     target = &component;
     durationMs = durationMilliseconds;
     startMs = now();
-    active = true;
 
     component.setEnabled (true);
     component.setVisible (true);

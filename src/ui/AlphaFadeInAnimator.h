@@ -23,7 +23,6 @@ public:
     juce::Component::SafePointer<juce::Component> target;
     juce::uint32 startMs = 0;
     int durationMs = 150;
-    bool active = false; // kept for the owner
 
 private:
     MillisecondClock clock { systemMilliseconds };

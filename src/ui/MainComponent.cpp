@@ -465,55 +465,52 @@ void MainComponent::toggleSettingsOverlay()
 }
 
 //==============================================================================
-ControlValues MainComponent::getControlValues() const
+template <typename Self, typename Visit>
+void MainComponent::forEachSettingControl (Self& self, Visit&& visit)
 {
     using Overlay = AdvancedOverlayComponent;
-    const auto toggleOn = [this] (int row) { return settingsOverlay.getToggle (row).getToggleState(); };
+    auto& overlay = self.settingsOverlay;
 
+    visit (&ControlValues::sampleRateId, self.sampleRateBox);
+    visit (&ControlValues::bitDepthId, self.bitDepthBox);
+    visit (&ControlValues::prefixSequential, self.prefixToggle);
+    visit (&ControlValues::skipEmptyAndDup, self.skipToggle);
+    visit (&ControlValues::keepSameFolder, self.sameFolderToggle);
+    visit (&ControlValues::normaliseOn, self.normaliseToggle);
+    visit (&ControlValues::normaliseTargetDb, self.normaliseTargetSlider);
+    visit (&ControlValues::corrThreshold, self.analysisSliders[0]);
+    visit (&ControlValues::midSideTrigger, self.analysisSliders[1]);
+    visit (&ControlValues::chunkSeconds, self.analysisSliders[2]);
+    visit (&ControlValues::pannedMonoMaxDiffDb, self.analysisSliders[3]);
+    visit (&ControlValues::appendMono, overlay.getToggle (Overlay::appendMonoRow));
+    visit (&ControlValues::detectDupEmpty, overlay.getToggle (Overlay::detectDupEmptyRow));
+    visit (&ControlValues::detectClipped, overlay.getToggle (Overlay::detectClippedRow));
+    visit (&ControlValues::includeSubfolders, overlay.getToggle (Overlay::includeSubfoldersRow));
+    visit (&ControlValues::joinLRMonoPairs, overlay.getToggle (Overlay::joinLRMonoPairsRow));
+    visit (&ControlValues::stripSilentStereoSide, overlay.getToggle (Overlay::stripSilentStereoSideRow));
+}
+
+ControlValues MainComponent::getControlValues() const
+{
     ControlValues c;
-    c.sampleRateId = sampleRateBox.getSelectedId();
+
+    forEachSettingControl (*this, Overloaded {
+        [&c] (bool ControlValues::* setting, const juce::Button& toggle) { c.*setting = toggle.getToggleState(); },
+        [&c] (double ControlValues::* setting, const juce::Slider& slider) { c.*setting = slider.getValue(); },
+        [&c] (int ControlValues::* setting, const juce::ComboBox& box) { c.*setting = box.getSelectedId(); } });
+
     c.sampleRateText = sampleRateBox.getText();
-    c.bitDepthId = bitDepthBox.getSelectedId();
-    c.prefixSequential = prefixToggle.getToggleState();
-    c.skipEmptyAndDup = skipToggle.getToggleState();
-    c.keepSameFolder = sameFolderToggle.getToggleState();
-    c.normaliseOn = normaliseToggle.getToggleState();
-    c.normaliseTargetDb = normaliseTargetSlider.getValue();
-    c.corrThreshold = analysisSliders[0].getValue();
-    c.midSideTrigger = analysisSliders[1].getValue();
-    c.chunkSeconds = analysisSliders[2].getValue();
-    c.pannedMonoMaxDiffDb = analysisSliders[3].getValue();
-    c.appendMono = toggleOn (Overlay::appendMonoRow);
-    c.detectDupEmpty = toggleOn (Overlay::detectDupEmptyRow);
-    c.detectClipped = toggleOn (Overlay::detectClippedRow);
-    c.includeSubfolders = toggleOn (Overlay::includeSubfoldersRow);
-    c.joinLRMonoPairs = toggleOn (Overlay::joinLRMonoPairsRow);
-    c.stripSilentStereoSide = toggleOn (Overlay::stripSilentStereoSideRow);
     return c;
 }
 
 void MainComponent::applyControlValues (const ControlValues& c)
 {
-    using Overlay = AdvancedOverlayComponent;
     const auto quietly = juce::dontSendNotification;
 
-    sampleRateBox.setSelectedId (c.sampleRateId, quietly);
-    bitDepthBox.setSelectedId (c.bitDepthId, quietly);
-    prefixToggle.setToggleState (c.prefixSequential, quietly);
-    skipToggle.setToggleState (c.skipEmptyAndDup, quietly);
-    sameFolderToggle.setToggleState (c.keepSameFolder, quietly);
-    normaliseToggle.setToggleState (c.normaliseOn, quietly);
-    normaliseTargetSlider.setValue (c.normaliseTargetDb, quietly);
-    analysisSliders[0].setValue (c.corrThreshold, quietly);
-    analysisSliders[1].setValue (c.midSideTrigger, quietly);
-    analysisSliders[2].setValue (c.chunkSeconds, quietly);
-    analysisSliders[3].setValue (c.pannedMonoMaxDiffDb, quietly);
-    settingsOverlay.getToggle (Overlay::appendMonoRow).setToggleState (c.appendMono, quietly);
-    settingsOverlay.getToggle (Overlay::detectDupEmptyRow).setToggleState (c.detectDupEmpty, quietly);
-    settingsOverlay.getToggle (Overlay::detectClippedRow).setToggleState (c.detectClipped, quietly);
-    settingsOverlay.getToggle (Overlay::includeSubfoldersRow).setToggleState (c.includeSubfolders, quietly);
-    settingsOverlay.getToggle (Overlay::joinLRMonoPairsRow).setToggleState (c.joinLRMonoPairs, quietly);
-    settingsOverlay.getToggle (Overlay::stripSilentStereoSideRow).setToggleState (c.stripSilentStereoSide, quietly);
+    forEachSettingControl (*this, Overloaded {
+        [&] (bool ControlValues::* setting, juce::Button& toggle) { toggle.setToggleState (c.*setting, quietly); },
+        [&] (double ControlValues::* setting, juce::Slider& slider) { slider.setValue (c.*setting, quietly); },
+        [&] (int ControlValues::* setting, juce::ComboBox& box) { box.setSelectedId (c.*setting, quietly); } });
 }
 
 RunSettings MainComponent::captureRunSettings() const

@@ -158,6 +158,12 @@ private:
     void switchNormaliseOn();
     void applyNormaliseBoxText();
     void applyControlValues (const chanfold::ControlValues& values);
+
+    // Calls visit (member of ControlValues, the control that shows it) for every
+    // setting of the settings table; a new setting's control is added here.
+    template <typename Self, typename Visit>
+    static void forEachSettingControl (Self& self, Visit&& visit);
+
     void setStatus (const juce::String& text);
     void repaintProgress();
 
