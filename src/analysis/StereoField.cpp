@@ -1,9 +1,8 @@
 #include "analysis/StereoField.h"
 
-#include "analysis/SampleBlocks.h"
-#include "model/Levels.h"
-#include "preflight/FolderDiscovery.h"
+#include "analysis/FileMeasurement.h"
 #include "audiofile/AudioReading.h"
+#include "model/Levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,87 +12,64 @@ namespace chanfold
 
 using namespace StereoFieldConstants;
 
-namespace
+// Running sums of one chunk, in double.
+struct StereoFieldMeter::Chunk
 {
-    bool isAnalysableStereo (const juce::AudioFormatReader& reader)
-    {
-        return reader.numChannels == 2 && reader.sampleRate > 0 && reader.lengthInSamples >= 1;
-    }
+    juce::int64 frames = 0;
+    double peak = 0, sumL = 0, sumR = 0, sumL2 = 0, sumR2 = 0, sumLR = 0, sumMid2 = 0, sumSide2 = 0;
+};
 
-    // Running sums of one chunk, in double.
-    struct ChunkSums
-    {
-        juce::int64 frames = 0;
-        double peak = 0, sumL = 0, sumR = 0, sumL2 = 0, sumR2 = 0, sumLR = 0, sumMid2 = 0, sumSide2 = 0;
+struct StereoFieldMeter::Lists
+{
+    std::vector<double> correlations, sideMidRatios, levelDifferences;
+    int silentChunks = 0;
+    int totalChunks = 0;
 
-        void add (double l, double r) noexcept
+    void close (const Chunk& c)
+    {
+        const auto n = (double) std::max<juce::int64> (c.frames, 1);
+        const auto midRms = std::sqrt (c.sumMid2 / n);
+
+        if (midRms > silenceGate || c.peak > silenceGate)
         {
-            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
-            sumL += l;
-            sumR += r;
-            sumL2 += l * l;
-            sumR2 += r * r;
-            sumLR += l * r;
-            const auto mid = (l + r) * midSideScale;
-            const auto side = (l - r) * midSideScale;
-            sumMid2 += mid * mid;
-            sumSide2 += side * side;
-            ++frames;
-        }
-    };
+            const auto meanL = c.sumL / n;
+            const auto meanR = c.sumR / n;
+            const auto varL = c.sumL2 / n - meanL * meanL;
+            const auto varR = c.sumR2 / n - meanR * meanR;
 
-    struct ChunkLists
-    {
-        std::vector<double> correlations, sideMidRatios, levelDifferences;
-        int silentChunks = 0;
-        int totalChunks = 0;
+            double correlation;
 
-        void close (const ChunkSums& c)
-        {
-            const auto n = (double) std::max<juce::int64> (c.frames, 1);
-            const auto midRms = std::sqrt (c.sumMid2 / n);
-
-            if (midRms > silenceGate || c.peak > silenceGate)
-            {
-                const auto meanL = c.sumL / n;
-                const auto meanR = c.sumR / n;
-                const auto varL = c.sumL2 / n - meanL * meanL;
-                const auto varR = c.sumR2 / n - meanR * meanR;
-
-                double correlation;
-
-                if (varL < varianceFloor && varR < varianceFloor)
-                    correlation = 1.0;
-                else if (varL < varianceFloor || varR < varianceFloor)
-                    correlation = 0.0;
-                else
-                    correlation = juce::jlimit (-1.0, 1.0, (c.sumLR / n - meanL * meanR)
-                                                             / (std::sqrt (varR) * std::sqrt (varL) + correlationGuard));
-
-                const auto sideRms = std::sqrt (c.sumSide2 / n);
-                const auto ratio = (sideRms + ratioGuard) / (midRms + ratioGuard);
-
-                // gainToDb maps anything not above zero to -999, a NaN included; a
-                // ratio that is not a number has to stay one so it is left out below.
-                const auto sideMidDb = std::isnan (ratio) ? ratio : Levels::gainToDb (ratio);
-                const auto differenceDb = 20.0 * std::log10 (std::sqrt (c.sumL2 / n) + ratioGuard)
-                                        - 20.0 * std::log10 (std::sqrt (c.sumR2 / n) + ratioGuard);
-
-                for (auto [value, list] : { std::pair { correlation, &correlations },
-                                            std::pair { sideMidDb, &sideMidRatios },
-                                            std::pair { differenceDb, &levelDifferences } })
-                    if (! std::isnan (value))
-                        list->push_back (value);
-            }
+            if (varL < varianceFloor && varR < varianceFloor)
+                correlation = 1.0;
+            else if (varL < varianceFloor || varR < varianceFloor)
+                correlation = 0.0;
             else
-            {
-                ++silentChunks;
-            }
+                correlation = juce::jlimit (-1.0, 1.0, (c.sumLR / n - meanL * meanR)
+                                                         / (std::sqrt (varR) * std::sqrt (varL) + correlationGuard));
 
-            ++totalChunks;
+            const auto sideRms = std::sqrt (c.sumSide2 / n);
+            const auto ratio = (sideRms + ratioGuard) / (midRms + ratioGuard);
+
+            // gainToDb maps anything not above zero to -999, a NaN included; a
+            // ratio that is not a number has to stay one so it is left out below.
+            const auto sideMidDb = std::isnan (ratio) ? ratio : Levels::gainToDb (ratio);
+            const auto differenceDb = 20.0 * std::log10 (std::sqrt (c.sumL2 / n) + ratioGuard)
+                                    - 20.0 * std::log10 (std::sqrt (c.sumR2 / n) + ratioGuard);
+
+            for (auto [value, list] : { std::pair { correlation, &correlations },
+                                        std::pair { sideMidDb, &sideMidRatios },
+                                        std::pair { differenceDb, &levelDifferences } })
+                if (! std::isnan (value))
+                    list->push_back (value);
         }
-    };
-}
+        else
+        {
+            ++silentChunks;
+        }
+
+        ++totalChunks;
+    }
+};
 
 double median (std::vector<double> values)
 {
@@ -106,36 +82,30 @@ double median (std::vector<double> values)
     return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) * 0.5;
 }
 
-SilentSideResult detectSilentSide (juce::AudioFormatManager& formats, const juce::File& file,
-                                   double /*chunkSeconds: levels are whole-file values*/,
-                                   const StopCheck& shouldStop)
+//==============================================================================
+void SilentSideMeter::add (const float* left, const float* right, int numFrames) noexcept
+{
+    auto pl = peakL, pr = peakR, sl = sumL2, sr = sumR2;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const double l = left[i], r = right[i];
+        pl = std::max (pl, std::abs (l));
+        pr = std::max (pr, std::abs (r));
+        sl += l * l;
+        sr += r * r;
+    }
+
+    peakL = pl;
+    peakR = pr;
+    sumL2 = sl;
+    sumR2 = sr;
+    frames += juce::jmax (0, numFrames);
+}
+
+SilentSideResult SilentSideMeter::result() const
 {
     SilentSideResult result;
-    auto reader = openAudioReader (formats, file);
-
-    if (reader == nullptr || ! isAnalysableStereo (*reader))
-        return result;
-
-    double peakL = 0, peakR = 0, sumL2 = 0, sumR2 = 0;
-    juce::int64 frames = 0;
-    SampleBlocks blocks (*reader, 2);
-
-    const bool complete = blocks.forEach ([&] (const float* const* ch, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const double l = ch[0][i], r = ch[1][i];
-            peakL = std::max (peakL, std::abs (l));
-            peakR = std::max (peakR, std::abs (r));
-            sumL2 += l * l;
-            sumR2 += r * r;
-        }
-        frames += n;
-    }, shouldStop);
-
-    if (! complete)
-        return result;
-
     const auto divisor = (double) std::max<juce::int64> (1, frames);
     result.leftPeakDb = Levels::gainToDb (peakL);
     result.rightPeakDb = Levels::gainToDb (peakR);
@@ -159,81 +129,132 @@ SilentSideResult detectSilentSide (juce::AudioFormatManager& formats, const juce
     return result;
 }
 
-StereoFieldResult analyseStereoField (juce::AudioFormatManager& formats, const juce::File& file,
-                                      double chunkSeconds, double corrThreshold, double midSideTrigger,
-                                      double pannedMonoMaxDiffDb, bool silentSideFound,
-                                      const StopCheck& shouldStop)
+//==============================================================================
+StereoFieldMeter::StereoFieldMeter (juce::int64 framesPerChunk)
+    : chunkFrames (juce::jmax ((juce::int64) 1, framesPerChunk)),
+      chunk (std::make_unique<Chunk>()),
+      lists (std::make_unique<Lists>())
 {
-    StereoFieldResult result;
-    auto reader = openAudioReader (formats, file);
+}
 
-    if (reader == nullptr)
-        return result;
+StereoFieldMeter::~StereoFieldMeter() = default;
 
-    if (reader->sampleRate > 0)
-        result.durationSeconds = (double) reader->lengthInSamples / reader->sampleRate;
+void StereoFieldMeter::add (const float* left, const float* right, int numFrames)
+{
+    int i = 0;
 
-    if (! isAnalysableStereo (*reader))
-        return result;
-
-    const auto chunkFrames = framesForSeconds (reader->sampleRate, chunkSeconds);
-    ChunkLists lists;
-    ChunkSums chunk;
-    SampleBlocks blocks (*reader, 2);
-
-    const bool complete = blocks.forEach ([&] (const float* const* ch, int n)
+    while (i < numFrames)
     {
-        for (int i = 0; i < n; ++i)
+        // The frames of this block that belong to the open chunk.
+        const auto n = (int) juce::jmin ((juce::int64) (numFrames - i), chunkFrames - chunk->frames);
+        auto c = *chunk;
+
+        for (int end = i + n; i < end; ++i)
         {
-            chunk.add (ch[0][i], ch[1][i]);
-
-            if (chunk.frames == chunkFrames)
-            {
-                lists.close (chunk);
-                chunk = {};
-            }
+            const double l = left[i], r = right[i];
+            c.peak = std::max (c.peak, std::max (std::abs (l), std::abs (r)));
+            c.sumL += l;
+            c.sumR += r;
+            c.sumL2 += l * l;
+            c.sumR2 += r * r;
+            c.sumLR += l * r;
+            const auto mid = (l + r) * midSideScale;
+            const auto side = (l - r) * midSideScale;
+            c.sumMid2 += mid * mid;
+            c.sumSide2 += side * side;
         }
-    }, shouldStop);
 
-    if (! complete)
+        c.frames += n;
+        *chunk = c;
+
+        if (chunk->frames == chunkFrames)
+        {
+            lists->close (*chunk);
+            *chunk = {};
+        }
+    }
+}
+
+StereoFieldResult StereoFieldMeter::finish (const StereoFieldOptions& options, bool silentSideFound)
+{
+    if (chunk->frames > 0)
     {
-        StereoFieldResult abandoned;
-        abandoned.durationSeconds = result.durationSeconds;
-        return abandoned;
+        lists->close (*chunk);
+        *chunk = {};
     }
 
-    if (chunk.frames > 0)
-        lists.close (chunk);
+    StereoFieldResult result;
+    result.silentChunks = lists->silentChunks;
+    result.totalChunks = lists->totalChunks;
 
-    result.silentChunks = lists.silentChunks;
-    result.totalChunks = lists.totalChunks;
-
-    if (lists.correlations.empty() || lists.sideMidRatios.empty())
+    if (lists->correlations.empty() || lists->sideMidRatios.empty())
         return result;
 
-    result.medianCorrelation = median (lists.correlations);
-    result.medianSideMidDb = median (lists.sideMidRatios);
-    result.activeChunks = (int) lists.correlations.size();
+    result.activeChunks = (int) lists->correlations.size();
+    result.medianCorrelation = median (std::move (lists->correlations));
+    result.medianSideMidDb = median (std::move (lists->sideMidRatios));
 
-    if (! lists.levelDifferences.empty())
+    if (! lists->levelDifferences.empty())
     {
-        const auto d = median (lists.levelDifferences);
+        const auto d = median (std::move (lists->levelDifferences));
         result.panDiffDb = std::abs (d);
         result.panLeft = d >= 0.0;
     }
 
-    result.isDualMono = std::abs (result.medianCorrelation) >= corrThreshold
-                     && result.medianSideMidDb <= midSideTrigger;
+    result.isDualMono = std::abs (result.medianCorrelation) >= options.corrThreshold
+                     && result.medianSideMidDb <= options.midSideTrigger;
 
-    if (pannedMonoMaxDiffDb > 0.0 && ! silentSideFound
-        && result.medianCorrelation >= corrThreshold
-        && result.panDiffDb >= minimumPanDb && result.panDiffDb <= pannedMonoMaxDiffDb)
+    if (options.pannedMonoMaxDiffDb > 0.0 && ! silentSideFound
+        && result.medianCorrelation >= options.corrThreshold
+        && result.panDiffDb >= minimumPanDb && result.panDiffDb <= options.pannedMonoMaxDiffDb)
     {
         result.isPannedMono = true;
         result.panPercent = juce::jlimit (1, 100, (int) std::lround (result.panDiffDb / panFullScaleDb * 100.0));
     }
 
     return result;
+}
+
+//==============================================================================
+SilentSideResult detectSilentSide (juce::AudioFormatManager& formats, const juce::File& file,
+                                   double chunkSeconds, const StopCheck& shouldStop)
+{
+    auto reader = openAudioReader (formats, file);
+
+    if (reader == nullptr)
+        return {};
+
+    MeasurementRequest request;
+    request.silentSide = true;
+    request.field.chunkSeconds = chunkSeconds;
+
+    const auto measured = measureFile (*reader, request, shouldStop);
+    return measured.status == ReadStatus::complete ? measured.silentSide : SilentSideResult {};
+}
+
+StereoFieldResult analyseStereoField (juce::AudioFormatManager& formats, const juce::File& file,
+                                      double chunkSeconds, double corrThreshold, double midSideTrigger,
+                                      double pannedMonoMaxDiffDb, bool silentSideFound,
+                                      const StopCheck& shouldStop)
+{
+    auto reader = openAudioReader (formats, file);
+
+    if (reader == nullptr)
+        return {};
+
+    MeasurementRequest request;
+    request.stereoField = true;
+    request.field = { chunkSeconds, corrThreshold, midSideTrigger, pannedMonoMaxDiffDb };
+    request.silentSideFound = silentSideFound;
+
+    const auto measured = measureFile (*reader, request, shouldStop);
+
+    if (measured.status == ReadStatus::complete)
+        return measured.stereoField;
+
+    StereoFieldResult abandoned;
+    abandoned.durationSeconds = measured.stereoField.durationSeconds;
+    return abandoned;
 }
 
 } // namespace chanfold
