@@ -93,11 +93,10 @@ FileMeasurements measureFile (juce::AudioFormatReader& reader, const Measurement
         if (wantsPeaks)
             peaks.add (ch, channelsRead, n);
 
-        if (wantsSide)
-            side.add (ch[0], ch[1], n);
-
         if (field)
-            field->add (ch[0], ch[1], n);
+            field->add (ch[0], ch[1], n, wantsSide ? &side : nullptr);
+        else if (wantsSide)
+            side.add (ch[0], ch[1], n);
 
         if (! resampled.empty())
         {

@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define CHANFOLD_SSE2 1
+#else
+ #define CHANFOLD_SSE2 0
+#endif
+
 namespace chanfold
 {
 
 using namespace StereoFieldConstants;
-
-// Running sums of one chunk, in double.
-struct StereoFieldMeter::Chunk
-{
-    juce::int64 frames = 0;
-    double peak = 0, sumL = 0, sumR = 0, sumL2 = 0, sumR2 = 0, sumLR = 0, sumMid2 = 0, sumSide2 = 0;
-};
 
 struct StereoFieldMeter::Lists
 {
@@ -25,7 +25,7 @@ struct StereoFieldMeter::Lists
     int silentChunks = 0;
     int totalChunks = 0;
 
-    void close (const Chunk& c)
+    void close (const Sums& c)
     {
         const auto n = (double) std::max<juce::int64> (c.frames, 1);
         const auto midRms = std::sqrt (c.sumMid2 / n);
@@ -83,24 +83,129 @@ double median (std::vector<double> values)
 }
 
 //==============================================================================
+namespace
+{
+    // Both meters' per-frame work, in one loop. Every sum is the one a plain loop
+    // over the frames makes, in the same order: the vector path only packs
+    // independent sums side by side (left and right, mid and side), and each lane
+    // does exactly the scalar operations. Maxima follow std::max, so a sample that
+    // is not a number is passed over the same way.
+    template <bool field, bool side>
+    void stereoFrames (const float* left, const float* right, int n, StereoFieldMeter::Sums* c,
+                       double* sidePeaks, double* sideSums)
+    {
+       #if CHANFOLD_SSE2
+        auto sumLR = _mm_setzero_pd(), sumSq = sumLR, sumMS = sumLR, sidePeak = sumLR, sideSq = sumLR;
+        auto sumCross = _mm_setzero_pd(), peak = sumCross;
+
+        if constexpr (field)
+        {
+            sumLR = _mm_set_pd (c->sumR, c->sumL);
+            sumSq = _mm_set_pd (c->sumR2, c->sumL2);
+            sumMS = _mm_set_pd (c->sumSide2, c->sumMid2);
+            sumCross = _mm_set_sd (c->sumLR);
+            peak = _mm_set_sd (c->peak);
+        }
+
+        if constexpr (side)
+        {
+            sidePeak = _mm_set_pd (sidePeaks[1], sidePeaks[0]);
+            sideSq = _mm_set_pd (sideSums[1], sideSums[0]);
+        }
+
+        const auto absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+        const auto negateHigh = _mm_set_pd (-0.0, 0.0);
+        const auto scale = _mm_set1_pd (StereoFieldConstants::midSideScale);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto v = _mm_set_pd ((double) right[i], (double) left[i]);   // (l, r)
+            const auto sq = _mm_mul_pd (v, v);
+            const auto a = _mm_and_pd (v, absMask);
+
+            if constexpr (side)
+            {
+                sidePeak = _mm_max_pd (a, sidePeak);     // std::max (peak, |x|) per side
+                sideSq = _mm_add_pd (sideSq, sq);
+            }
+
+            if constexpr (field)
+            {
+                const auto m = _mm_max_sd (_mm_unpackhi_pd (a, a), a);   // std::max (|l|, |r|)
+                peak = _mm_max_sd (m, peak);                              // std::max (peak, m)
+                sumLR = _mm_add_pd (sumLR, v);
+                sumSq = _mm_add_pd (sumSq, sq);
+                sumCross = _mm_add_sd (sumCross, _mm_mul_sd (v, _mm_unpackhi_pd (v, v)));
+
+                // (l + r, l - r) x scale; l + (-r) is exactly l - r.
+                const auto t = _mm_add_pd (_mm_unpacklo_pd (v, v), _mm_xor_pd (_mm_unpackhi_pd (v, v), negateHigh));
+                const auto ms = _mm_mul_pd (t, scale);
+                sumMS = _mm_add_pd (sumMS, _mm_mul_pd (ms, ms));
+            }
+        }
+
+        if constexpr (field)
+        {
+            _mm_storel_pd (&c->sumL, sumLR);
+            _mm_storeh_pd (&c->sumR, sumLR);
+            _mm_storel_pd (&c->sumL2, sumSq);
+            _mm_storeh_pd (&c->sumR2, sumSq);
+            _mm_storel_pd (&c->sumMid2, sumMS);
+            _mm_storeh_pd (&c->sumSide2, sumMS);
+            _mm_storel_pd (&c->sumLR, sumCross);
+            _mm_storel_pd (&c->peak, peak);
+        }
+
+        if constexpr (side)
+        {
+            _mm_storel_pd (&sidePeaks[0], sidePeak);
+            _mm_storeh_pd (&sidePeaks[1], sidePeak);
+            _mm_storel_pd (&sideSums[0], sideSq);
+            _mm_storeh_pd (&sideSums[1], sideSq);
+        }
+       #else
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i], r = right[i];
+
+            if constexpr (side)
+            {
+                sidePeaks[0] = std::max (sidePeaks[0], std::abs (l));
+                sidePeaks[1] = std::max (sidePeaks[1], std::abs (r));
+                sideSums[0] += l * l;
+                sideSums[1] += r * r;
+            }
+
+            if constexpr (field)
+            {
+                c->peak = std::max (c->peak, std::max (std::abs (l), std::abs (r)));
+                c->sumL += l;
+                c->sumR += r;
+                c->sumL2 += l * l;
+                c->sumR2 += r * r;
+                c->sumLR += l * r;
+                const auto mid = (l + r) * StereoFieldConstants::midSideScale;
+                const auto sideValue = (l - r) * StereoFieldConstants::midSideScale;
+                c->sumMid2 += mid * mid;
+                c->sumSide2 += sideValue * sideValue;
+            }
+        }
+       #endif
+    }
+}
+
 void SilentSideMeter::add (const float* left, const float* right, int numFrames) noexcept
 {
-    auto pl = peakL, pr = peakR, sl = sumL2, sr = sumR2;
+    if (numFrames <= 0)
+        return;
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const double l = left[i], r = right[i];
-        pl = std::max (pl, std::abs (l));
-        pr = std::max (pr, std::abs (r));
-        sl += l * l;
-        sr += r * r;
-    }
-
-    peakL = pl;
-    peakR = pr;
-    sumL2 = sl;
-    sumR2 = sr;
-    frames += juce::jmax (0, numFrames);
+    double peaks[] = { peakL, peakR }, sums[] = { sumL2, sumR2 };
+    stereoFrames<false, true> (left, right, numFrames, nullptr, peaks, sums);
+    peakL = peaks[0];
+    peakR = peaks[1];
+    sumL2 = sums[0];
+    sumR2 = sums[1];
+    frames += numFrames;
 }
 
 SilentSideResult SilentSideMeter::result() const
@@ -132,46 +237,52 @@ SilentSideResult SilentSideMeter::result() const
 //==============================================================================
 StereoFieldMeter::StereoFieldMeter (juce::int64 framesPerChunk)
     : chunkFrames (juce::jmax ((juce::int64) 1, framesPerChunk)),
-      chunk (std::make_unique<Chunk>()),
+      chunk (std::make_unique<Sums>()),
       lists (std::make_unique<Lists>())
 {
 }
 
 StereoFieldMeter::~StereoFieldMeter() = default;
 
-void StereoFieldMeter::add (const float* left, const float* right, int numFrames)
+void StereoFieldMeter::add (const float* left, const float* right, int numFrames, SilentSideMeter* alsoSide)
 {
-    int i = 0;
+    double sidePeaks[2] {}, sideSums[2] {};
 
-    while (i < numFrames)
+    if (alsoSide != nullptr)
+    {
+        sidePeaks[0] = alsoSide->peakL;
+        sidePeaks[1] = alsoSide->peakR;
+        sideSums[0] = alsoSide->sumL2;
+        sideSums[1] = alsoSide->sumR2;
+    }
+
+    for (int i = 0; i < numFrames;)
     {
         // The frames of this block that belong to the open chunk.
         const auto n = (int) juce::jmin ((juce::int64) (numFrames - i), chunkFrames - chunk->frames);
-        auto c = *chunk;
 
-        for (int end = i + n; i < end; ++i)
-        {
-            const double l = left[i], r = right[i];
-            c.peak = std::max (c.peak, std::max (std::abs (l), std::abs (r)));
-            c.sumL += l;
-            c.sumR += r;
-            c.sumL2 += l * l;
-            c.sumR2 += r * r;
-            c.sumLR += l * r;
-            const auto mid = (l + r) * midSideScale;
-            const auto side = (l - r) * midSideScale;
-            c.sumMid2 += mid * mid;
-            c.sumSide2 += side * side;
-        }
+        if (alsoSide != nullptr)
+            stereoFrames<true, true> (left + i, right + i, n, chunk.get(), sidePeaks, sideSums);
+        else
+            stereoFrames<true, false> (left + i, right + i, n, chunk.get(), nullptr, nullptr);
 
-        c.frames += n;
-        *chunk = c;
+        chunk->frames += n;
+        i += n;
 
         if (chunk->frames == chunkFrames)
         {
             lists->close (*chunk);
             *chunk = {};
         }
+    }
+
+    if (alsoSide != nullptr && numFrames > 0)
+    {
+        alsoSide->peakL = sidePeaks[0];
+        alsoSide->peakR = sidePeaks[1];
+        alsoSide->sumL2 = sideSums[0];
+        alsoSide->sumR2 = sideSums[1];
+        alsoSide->frames += numFrames;
     }
 }
 

@@ -61,6 +61,8 @@ public:
     SilentSideResult result() const;
 
 private:
+    friend class StereoFieldMeter;
+
     double peakL = 0, peakR = 0, sumL2 = 0, sumR2 = 0;
     juce::int64 frames = 0;
 };
@@ -83,18 +85,26 @@ public:
     explicit StereoFieldMeter (juce::int64 chunkFrames);
     ~StereoFieldMeter();
 
-    void add (const float* left, const float* right, int numFrames);
+    // With a silent-side meter given, feeds it the same frames in the same loop (the
+    // sums it keeps are its own, whole-file ones).
+    void add (const float* left, const float* right, int numFrames, SilentSideMeter* alsoSide = nullptr);
 
     // The judgement by the medians. durationSeconds is left for the caller to fill.
     // Call once, after the last block.
     StereoFieldResult finish (const StereoFieldOptions& options, bool silentSideFound);
 
+    // Running sums of one chunk, in double.
+    struct Sums
+    {
+        juce::int64 frames = 0;
+        double peak = 0, sumL = 0, sumR = 0, sumL2 = 0, sumR2 = 0, sumLR = 0, sumMid2 = 0, sumSide2 = 0;
+    };
+
 private:
-    struct Chunk;
     struct Lists;
 
     juce::int64 chunkFrames;
-    std::unique_ptr<Chunk> chunk;
+    std::unique_ptr<Sums> chunk;
     std::unique_ptr<Lists> lists;
 };
 
