@@ -71,12 +71,12 @@ double measurePeak (juce::AudioFormatReader& reader, int channelsToUse, const St
 
 bool isEmptyPeak (double peak) noexcept
 {
-    return peak <= emptyLevelGain();
+    return Levels::isEmptyPeak (peak);
 }
 
 bool isClippedPeak (double peak) noexcept
 {
-    return peak > clipLevelGain();
+    return Levels::isClippedPeak (peak);
 }
 
 } // namespace chanfold
