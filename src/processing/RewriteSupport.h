@@ -2,11 +2,13 @@
 
 // Small pieces shared by the rewriting operations (not part of their interface).
 
+#include "analysis/StreamingResampler.h"
 #include "model/StopCheck.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <vector>
 
 namespace chanfold
 {
@@ -79,6 +81,65 @@ namespace rewriting
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, n);
         return (double) juce::jmax (range.getEnd(), -range.getStart());
     }
+
+    // Resamples the channels of a streamed output in step: each block's output of
+    // every channel is gathered, then written together.
+    class ChannelResamplers
+    {
+    public:
+        ChannelResamplers (int numChannels, double sourceRate, double targetRate, juce::int64 length)
+        {
+            resamplers.reserve ((size_t) numChannels);
+            outputs.reserve ((size_t) numChannels);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                resamplers.emplace_back (sourceRate, targetRate, length);
+                outputs.emplace_back();
+            }
+        }
+
+        void push (float* const* channels, int n)
+        {
+            for (size_t c = 0; c < resamplers.size(); ++c)
+                resamplers[c].push (channels[c], n, collector (c));
+        }
+
+        void finish()
+        {
+            for (size_t c = 0; c < resamplers.size(); ++c)
+                resamplers[c].finish (collector (c));
+        }
+
+        // The samples gathered since the last call, the same count for every channel.
+        int gathered (std::vector<float*>& pointers)
+        {
+            pointers.clear();
+
+            for (auto& o : outputs)
+                pointers.push_back (o.data());
+
+            return outputs.empty() ? 0 : (int) outputs.front().size();
+        }
+
+        void clear()
+        {
+            for (auto& o : outputs)
+                o.clear();
+        }
+
+    private:
+        struct Collector
+        {
+            std::vector<float>& output;
+            void operator() (const float* samples, int n) const { output.insert (output.end(), samples, samples + n); }
+        };
+
+        Collector collector (size_t c) { return { outputs[c] }; }
+
+        std::vector<StreamingResampler> resamplers;
+        std::vector<std::vector<float>> outputs;
+    };
 }
 
 } // namespace chanfold
