@@ -15,8 +15,8 @@ GuardedStream::GuardedStream (juce::InputStream* s)
 
 bool GuardedStream::fill()
 {
-    if (piece.empty())
-        piece.resize ((size_t) pieceBytes);
+    if (piece == nullptr)
+        piece.allocate ((size_t) pieceBytes, false);   // not cleared: filled by reads
 
     pieceStart = position;
     pieceSize = 0;
@@ -34,7 +34,7 @@ bool GuardedStream::fill()
 
     while (pieceSize < wanted)
     {
-        const auto got = source->read (piece.data() + pieceSize, wanted - pieceSize);
+        const auto got = source->read (piece.get() + pieceSize, wanted - pieceSize);
 
         if (got <= 0)
         {
@@ -61,7 +61,7 @@ int GuardedStream::read (void* destBuffer, int maxBytesToRead)
 
         const auto offset = (int) (position - pieceStart);
         const auto n = juce::jmin (maxBytesToRead - done, pieceSize - offset);
-        std::memcpy (dest + done, piece.data() + offset, (size_t) n);
+        std::memcpy (dest + done, piece.get() + offset, (size_t) n);
         done += n;
         position += n;
     }

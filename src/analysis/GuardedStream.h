@@ -3,7 +3,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
-#include <vector>
 
 namespace chanfold
 {
@@ -35,7 +34,7 @@ private:
     bool fill();
 
     std::unique_ptr<juce::InputStream> source;
-    std::vector<char> piece;
+    juce::HeapBlock<char> piece;
     juce::int64 length = 0;
     juce::int64 position = 0;
     juce::int64 pieceStart = 0;

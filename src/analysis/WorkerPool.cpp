@@ -116,4 +116,57 @@ void WorkerPool::forEach (int count, const std::function<void (int index, int wo
     });
 }
 
+//==============================================================================
+BackgroundJobs::BackgroundJobs (int threadCount)
+{
+    for (int t = 0; t < juce::jmax (1, threadCount); ++t)
+    {
+        threads.emplace_back ([this]
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+
+            for (;;)
+            {
+                wake.wait (lock, [this] { return quitting || ! queue.empty(); });
+
+                if (queue.empty())
+                    return;
+
+                auto job = std::move (queue.front());
+                queue.pop_front();
+                lock.unlock();
+                job();
+                lock.lock();
+            }
+        });
+    }
+}
+
+BackgroundJobs::~BackgroundJobs()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        quitting = true;
+    }
+
+    wake.notify_all();
+
+    for (auto& t : threads)
+        t.join();
+}
+
+std::shared_future<void> BackgroundJobs::submit (std::function<void()> job)
+{
+    std::packaged_task<void()> task (std::move (job));
+    auto done = task.get_future().share();
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        queue.push_back (std::move (task));
+    }
+
+    wake.notify_one();
+    return done;
+}
+
 } // namespace chanfold

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -52,6 +53,29 @@ private:
     std::function<void (int)> job;
     juce::uint64 generation = 0;
     int running = 0;
+    bool quitting = false;
+};
+
+// A few threads that run jobs in the order they were handed in, for work that mostly
+// waits (a flush to disk): the threads that hand them in go on meanwhile. Every job
+// handed in runs, also when the queue is destroyed before it got to it.
+class BackgroundJobs
+{
+public:
+    explicit BackgroundJobs (int threadCount);
+    ~BackgroundJobs();
+
+    BackgroundJobs (const BackgroundJobs&) = delete;
+    BackgroundJobs& operator= (const BackgroundJobs&) = delete;
+
+    // Ready once the job has run.
+    std::shared_future<void> submit (std::function<void()> job);
+
+private:
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<void()>> queue;
     bool quitting = false;
 };
 

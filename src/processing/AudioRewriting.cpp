@@ -187,9 +187,6 @@ namespace
             return staged;
         }
 
-        if (! out->finish())
-            return staged;
-
         staged.status = WriteStatus::written;
         staged.file = std::move (out);
         return staged;
@@ -235,62 +232,39 @@ StagedCopy stageCopy (const juce::File& source, const juce::File& destination, c
         return staged;
     }
 
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk())
-        return staged;
-
     auto out = std::make_unique<SafeOutputFile> (destination);
-    auto stream = out->createStream();
 
-    if (stream == nullptr)
-        return staged;
-
-    constexpr int pieceBytes = 1 << 20;
-    std::vector<char> piece;
-
-    try
+    switch (out->copyFrom (source, [&] { return stop(); }))
     {
-        piece.resize ((size_t) pieceBytes);
+        case SafeOutputFile::CopyResult::copied:  break;
+        case SafeOutputFile::CopyResult::stopped: outcome.stopped = true; return staged;
+        case SafeOutputFile::CopyResult::failed:  return staged;
     }
-    catch (const std::bad_alloc&)
-    {
-        return staged;
-    }
-
-    const auto total = in.getTotalLength();
-    juce::int64 copied = 0;
-
-    while (copied < total)
-    {
-        if (stop())
-        {
-            outcome.stopped = true;
-            return staged;
-        }
-
-        const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
-        const auto got = in.read (piece.data(), wanted);
-
-        if (got <= 0 || ! stream->write (piece.data(), (size_t) got))
-            return staged;
-
-        copied += got;
-    }
-
-    stream.reset();
-
-    if (! in.getStatus().wasOk() || ! out->finish())
-        return staged;
 
     outcome.copied = true;
     staged.file = std::move (out);
     return staged;
 }
 
+bool StagedCopy::finish()
+{
+    if (! finished && outcome.copied && file != nullptr)
+    {
+        finished = true;
+
+        if (! file->finish())
+        {
+            outcome.copied = false;
+            file.reset();
+        }
+    }
+
+    return outcome.copied;
+}
+
 CopyOutcome StagedCopy::place()
 {
-    if (! outcome.copied || file == nullptr)
+    if (! finish())
         return outcome;
 
     CopyOutcome placedOutcome;
@@ -305,9 +279,25 @@ CopyOutcome StagedCopy::place()
     return placedOutcome;
 }
 
+bool StagedWrite::finish()
+{
+    if (! finished && status == WriteStatus::written && file != nullptr)
+    {
+        finished = true;
+
+        if (! file->finish())
+        {
+            status = WriteStatus::writeFailed;
+            file.reset();
+        }
+    }
+
+    return status == WriteStatus::written && file != nullptr;
+}
+
 WriteOutcome StagedWrite::place()
 {
-    if (status != WriteStatus::written || file == nullptr)
+    if (! finish())
         return { status == WriteStatus::written ? WriteStatus::writeFailed : status, {} };
 
     const auto outcome = file->place();

@@ -157,10 +157,11 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
                                        const LevelOptions& options, const StopCheck& shouldStop = {});
 
 //==============================================================================
-// Staged outputs: written under their temporary names, flushed and checked, but not
-// yet placed. A run writes files on several threads and places them in list order,
-// so every output gets the name a one-file-at-a-time run would give it. An output
-// never placed leaves nothing behind.
+// Staged outputs: written under their temporary names, then finished (flushed to disk
+// and checked) and placed, each step when its owner chooses. A run writes files on
+// several threads, finishes them on others (a flush to disk mostly waits) and places
+// them in list order, so every output gets the name a one-file-at-a-time run would
+// give it. An output never placed leaves nothing behind.
 
 // Which channels of its source a streamed output writes.
 enum class StreamForm
@@ -186,22 +187,30 @@ struct StreamedWrite
 
 struct StagedWrite
 {
-    WriteStatus status = WriteStatus::writeFailed;   // written: ready to be placed
+    WriteStatus status = WriteStatus::writeFailed;   // written: every sample is in the file
     std::unique_ptr<AudioOutputFile> file;
+    bool finished = false;
 
-    // Places a ready output (on the destination or the next free name); otherwise
-    // the status it ended with.
+    // Finalises, flushes and checks a written output (once); false when there is no
+    // good output to place.
+    bool finish();
+
+    // Places a good output (on the destination or the next free name), finishing it
+    // first if need be; otherwise the status it ended with.
     WriteOutcome place();
 };
 
 struct StagedCopy
 {
-    CopyOutcome outcome;            // copied: ready to be placed
+    CopyOutcome outcome;            // copied: every byte is in the file
     std::unique_ptr<SafeOutputFile> file;
     juce::File destination;
+    bool finished = false;
 
-    // Places a ready copy on its exact name; a name taken meanwhile counts as a
-    // file that already existed.
+    bool finish();
+
+    // Places a good copy on its exact name (finishing it first if need be); a name
+    // taken meanwhile counts as a file that already existed.
     CopyOutcome place();
 };
 

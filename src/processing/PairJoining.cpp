@@ -261,9 +261,6 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
         return staged;
     }
 
-    if (! out->finish())
-        return staged;
-
     staged.status = WriteStatus::written;
     staged.file = std::move (out);
     return staged;

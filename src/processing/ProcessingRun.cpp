@@ -116,12 +116,21 @@ ProcessingRun::Result ProcessingRun::run()
             registerAudioFormats (*workerFormats.back());
         }
 
+        // Flushing an output to disk mostly waits, so workers hand it to threads of its
+        // own and go on; several flushes under way at once also cost the disk less.
+        BackgroundJobs finishing (8);
+
         // Workers run at most this many files ahead of the placing and logging.
         const auto window = 8 * pool.size();
 
-        OrderedResults<FileWork> results (pool, stoppedEarly ? 0 : total, window, [&] (int i, int worker)
+        OrderedResults<std::shared_ptr<FileWork>> results (pool, stoppedEarly ? 0 : total, window, [&] (int i, int worker)
         {
-            return prepareFile (i, *workerFormats[(size_t) worker]);
+            auto work = std::make_shared<FileWork> (prepareFile (i, *workerFormats[(size_t) worker]));
+
+            if (work->staged && ! work->stopped)
+                work->finishing = finishing.submit ([work] { work->write.finish(); work->copy.finish(); });
+
+            return work;
         });
 
         for (int i = 0; i < total && ! stoppedEarly; ++i)
@@ -134,9 +143,12 @@ ProcessingRun::Result ProcessingRun::run()
             if (callbacks.onProgress != nullptr)
                 gate.call ([&] { callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName()); });
 
-            auto work = results.take (i);
+            const auto work = results.take (i);
 
-            if (work.stopped || finishFile (work) == FileTurn::stopped)
+            if (work->finishing.valid())
+                work->finishing.wait();
+
+            if (work->stopped || finishFile (*work) == FileTurn::stopped)
                 break;
         }
     }

@@ -15,6 +15,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -113,6 +114,7 @@ private:
         bool staged = false;
         StagedWrite write;
         StagedCopy copy;
+        std::shared_future<void> finishing;         // the staged output's flush, when handed on
         const LRPair* pair = nullptr;
     };
 
