@@ -3,7 +3,12 @@
 // fixed-length loops that share their sizes (some starting on the same silence), a
 // few long ambiences, some silent and clipped files, and byte copies of about 2% of
 // the files, as WAV and AIFF at 16 and 24 bits. With --long it writes one long
-// stereo file instead, block by block, for the resampling benchmark.
+// stereo file instead, block by block, for the resampling benchmark; with
+// --compare-resampling it checks that the streamed conversion of a file writes the
+// bytes the whole-file method writes.
+
+#include "audiofile/AudioReading.h"
+#include "processing/AudioRewriting.h"
 
 #include <CLI/CLI.hpp>
 
@@ -451,6 +456,46 @@ namespace
 
         return true;
     }
+
+    //==========================================================================
+    // Converts the file to the rate with both methods, as stereo and as the average
+    // of its sides, normalised and not, and compares the bytes written.
+    bool compareResampling (const juce::File& file, int rate)
+    {
+        juce::AudioFormatManager formats;
+        chanfold::registerAudioFormats (formats);
+        auto folder = juce::File::createTempFile ("chanfold-resampling");
+        folder.createDirectory();
+        bool allSame = true;
+        int n = 0;
+
+        for (const auto kind : { chanfold::WholeFileKind::stereo, chanfold::WholeFileKind::pannedMono })
+            for (const bool normalise : { false, true })
+            {
+                chanfold::LevelOptions options;
+                options.normaliseOn = normalise;
+                options.normaliseTargetDb = -1.0;
+
+                const auto whole = chanfold::convertWholeFile (formats, file, folder.getChildFile ("w" + juce::String (++n) + ".wav"),
+                                                               kind, rate, options);
+                const auto streamed = chanfold::convertResampledStreamed (formats, file, folder.getChildFile ("s" + juce::String (n) + ".wav"),
+                                                                          kind, rate, options);
+                juce::MemoryBlock a, b;
+                const bool same = whole.succeeded() && streamed.succeeded()
+                               && whole.destination.loadFileAsData (a) && streamed.destination.loadFileAsData (b) && a == b;
+
+                std::cout << (kind == chanfold::WholeFileKind::stereo ? "stereo" : "average of the sides")
+                          << (normalise ? ", normalised" : "") << ": streamed output "
+                          << (same ? "identical to" : "DIFFERENT from") << " the whole-file method ("
+                          << b.getSize() << " bytes)" << std::endl;
+                allSame = allSame && same;
+                whole.destination.deleteFile();
+                streamed.destination.deleteFile();
+            }
+
+        folder.deleteRecursively();
+        return allSame;
+    }
 }
 
 int main (int argc, char** argv)
@@ -465,10 +510,16 @@ int main (int argc, char** argv)
     app.add_option ("--size-mb", sizeMb, "Approximate library size in megabytes [1000]")->check (CLI::Range (50, 100000));
     app.add_option ("--long", longSeconds, "Write one 24-bit stereo file of this many seconds instead");
     app.add_option ("--rate", longRate, "Sample rate of the long file [96000]");
+    int compareRate = 0;
+    app.add_option ("--compare-resampling", compareRate, "Check the streamed conversion of TARGET to this rate "
+                                                         "against the whole-file method");
     CLI11_PARSE (app, argc, argv);
 
     const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (target));
     juce::String error;
+
+    if (compareRate > 0)
+        return compareResampling (path, compareRate) ? 0 : 1;
 
     if (longSeconds > 0.0)
     {
