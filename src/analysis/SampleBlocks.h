@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/GuardedStream.h"
+#include "audiofile/GuardedStream.h"
 #include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -170,14 +170,9 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
     streamGiven = true;
 
     const auto stopNow = [&] { return shouldStop != nullptr && shouldStop(); };
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk())
-        return CopyResult::failed;
 
     // Copied in pieces so that a stop is seen within one of them.
     constexpr int pieceBytes = 1 << 20;
-    const auto total = in.getTotalLength();
     juce::int64 copied = 0;
 
    #if JUCE_LINUX
@@ -185,10 +180,21 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
     // stream has written nothing, so a second descriptor on it writes from its start.
     {
         const int from = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        const int to = from >= 0 ? ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC) : -1;
+        struct stat info;
+
+        if (from < 0 || ::fstat (from, &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            if (from >= 0)
+                ::close (from);
+
+            return CopyResult::failed;
+        }
+
+        const auto total = (juce::int64) info.st_size;
+        const int to = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         bool fallBack = false;
 
-        while (from >= 0 && to >= 0 && copied < total)
+        while (to >= 0 && copied < total)
         {
             if (stopNow())
                 break;
@@ -207,12 +213,12 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
             copied += got;
         }
 
-        const bool opened = from >= 0 && to >= 0;
+        const bool opened = to >= 0;
 
         if (to >= 0)
             ::close (to);
-        if (from >= 0)
-            ::close (from);
+
+        ::close (from);
 
         if (opened && ! fallBack)
         {
@@ -228,6 +234,13 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
         }
     }
    #endif
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return CopyResult::failed;
+
+    const auto total = in.getTotalLength();
 
     juce::HeapBlock<char> piece;
     piece.allocate ((size_t) pieceBytes, false);

@@ -3,7 +3,7 @@
 #include "processing/RewriteSupport.h"
 #include "audiofile/AudioReading.h"
 #include "audiofile/SafeOutputFile.h"
-#include "analysis/GuardedStream.h"
+#include "audiofile/GuardedStream.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/SampleBlocks.h"
 #include "analysis/StreamingResampler.h"

@@ -4,7 +4,7 @@
 
 #include "processing/RewriteSupport.h"
 #include "audiofile/AudioReading.h"
-#include "analysis/GuardedStream.h"
+#include "audiofile/GuardedStream.h"
 #include "analysis/LevelChecks.h"
 #include "model/RunSettings.h"
 

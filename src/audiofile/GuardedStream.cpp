@@ -1,4 +1,4 @@
-#include "analysis/GuardedStream.h"
+#include "audiofile/GuardedStream.h"
 
 #include <cstring>
 
