@@ -118,10 +118,10 @@ ProcessingRun::Result ProcessingRun::run()
 
         // Flushing an output to disk mostly waits, so workers hand it to threads of its
         // own and go on; several flushes under way at once also cost the disk less.
-        BackgroundJobs finishing (8);
+        BackgroundJobs finishing (16);
 
         // Workers run at most this many files ahead of the placing and logging.
-        const auto window = 8 * pool.size();
+        const auto window = 16 * pool.size();
 
         OrderedResults<std::shared_ptr<FileWork>> results (pool, stoppedEarly ? 0 : total, window, [&] (int i, int worker)
         {
