@@ -12,13 +12,8 @@ namespace chanfold
 
 namespace
 {
-    bool isSetDepth (int bits) noexcept
-    {
-        return bits == 16 || bits == 24 || bits == 32;
-    }
-
-    // The decision text of a failed operation: whole-file conversions tell reading
-    // from writing; the streamed operations have one failure text each.
+    // The decision text of a failed operation: conversions with a rate change tell
+    // reading from writing; the others have one failure text each.
     juce::String failureText (const juce::String& kind, WriteStatus status, const char* streamedFailure)
     {
         if (streamedFailure != nullptr)
@@ -127,8 +122,16 @@ ProcessingRun::Result ProcessingRun::run()
         {
             auto work = std::make_shared<FileWork> (prepareFile (i, *workerFormats[(size_t) worker]));
 
+            // The job holds the work weakly: the work holds the job's future.
             if (work->staged && ! work->stopped)
-                work->finishing = finishing.submit ([work] { work->write.finish(); work->copy.finish(); });
+                work->finishing = finishing.submit ([weak = std::weak_ptr<FileWork> (work)]
+                {
+                    if (const auto w = weak.lock())
+                    {
+                        w->write.finish();
+                        w->copy.finish();
+                    }
+                });
 
             return work;
         });
@@ -326,8 +329,9 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         ++counters.pairsJoined;
         ++counters.filesRewritten;
         ++counters.outputsWritten;
-        recordWritten (isSetDepth (settings.targetBitDepth) ? settings.targetBitDepth
-                                                            : (entry.bitsPerSample > 0 ? entry.bitsPerSample : 24));
+        // The left file's depth stands for the pair here, even where the join itself
+        // took the right file's (joinedBitDepth).
+        recordWritten (effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth));
         entry.channels = 2;
         entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
         entry.stereoOutput = outcome.destination;

@@ -131,8 +131,8 @@ private:
     // Logs a copy's outcome and counts it.
     FileTurn finishCopy (FileJob& job, const CopyOutcome& copy, const juce::File& destination, bool stereo);
 
-    // Logs a written output's outcome and counts it. Whole-file conversions fail with
-    // "Read FAILED" or "Write FAILED", streamed ones with their own failure text.
+    // Logs a written output's outcome and counts it. Conversions with a rate change
+    // fail with "Read FAILED" or "Write FAILED", the others with their own text.
     FileTurn finishWrite (FileJob& job, const WriteOutcome& outcome, const juce::String& kind,
                           const juce::String& successText, const char* streamedFailure,
                           int* kindCounter, bool stereoOutput);
