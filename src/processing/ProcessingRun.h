@@ -69,8 +69,9 @@ public:
 
     Result run();
 
-    // The number of worker threads; 0 (the default) is one per core, 1 handles every
-    // file on the calling thread. Set before run().
+    // The number of worker threads; 0 (the default) is one per core, 1 reads and
+    // writes every file on the calling thread (flushes to disk still run on threads
+    // of their own). Set before run().
     void setThreadCount (int threads) { threadCount = threads; }
 
     int totalFiles() const noexcept { return (int) files.size(); }
