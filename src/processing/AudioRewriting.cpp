@@ -20,10 +20,11 @@ using namespace rewriting;
 
 namespace
 {
-    // Streamed blocks hold at most this many samples over all channels read (64 MiB
-    // of floats); the block length otherwise follows rate x chunkSeconds. How a file
-    // is cut into blocks never changes what is written.
-    constexpr juce::int64 largestBlockSamples = (juce::int64) 1 << 24;
+    // Streamed blocks hold at most this many samples over all channels read (4 MiB of
+    // floats), so memory stays small for any rate, chunk length and channel count; the
+    // block length otherwise follows rate x chunkSeconds. How a file is cut into
+    // blocks never changes what is written.
+    constexpr juce::int64 largestBlockSamples = (juce::int64) 1 << 20;
 
     int streamingBlockFrames (double sampleRate, double chunkSeconds, int channelsRead)
     {
@@ -114,7 +115,6 @@ namespace
             return staged;
 
         auto* guard = guardReads (reader);
-        std::vector<float*> resampled;
 
         const auto writeOut = [&] (float* const* channels, int n)
         {
@@ -122,14 +122,6 @@ namespace
                 applyGain (channels, outChannels, n, write.gain);
 
             return out->write (channels, outChannels, n);
-        };
-
-        const auto writeResampled = [&]
-        {
-            const auto n = resamplers->gathered (resampled);
-            const bool ok = n == 0 || writeOut (resampled.data(), n);
-            resamplers->clear();
-            return ok;
         };
 
         for (juce::int64 start = 0; start < length;)
@@ -158,14 +150,7 @@ namespace
                 channels = &mono;
             }
 
-            if (resample)
-            {
-                resamplers->push (channels, n);
-
-                if (! writeResampled())
-                    return staged;
-            }
-            else if (! writeOut (channels, n))
+            if (resample ? ! resamplers->push (channels, n, writeOut) : ! writeOut (channels, n))
             {
                 return staged;
             }
@@ -173,13 +158,8 @@ namespace
             start += n;
         }
 
-        if (resample)
-        {
-            resamplers->finish();
-
-            if (! writeResampled())
-                return staged;
-        }
+        if (resample && ! resamplers->finish (writeOut))
+            return staged;
 
         if (stop())
         {

@@ -82,20 +82,17 @@ namespace
         PairPeaks peaks;
         float peak = 0.0f;
         std::optional<ChannelResamplers> resamplers;
-        std::vector<float*> gathered;
         double resampledPeak = 0.0;
 
         if (resample)
             resamplers.emplace (2, (double) sourceRate, (double) outputRate, pair.getLength());
 
-        const auto takeResampled = [&]
+        const auto takeResampled = [&] (float* const* channels, int n)
         {
-            const auto n = resamplers->gathered (gathered);
-
             for (int c = 0; c < 2; ++c)
-                resampledPeak = juce::jmax (resampledPeak, absolutePeak (gathered[(size_t) c], n));
+                resampledPeak = juce::jmax (resampledPeak, absolutePeak (channels[c], n));
 
-            resamplers->clear();
+            return true;
         };
 
         for (juce::int64 start = 0; start < pair.getLength(); start += joinBlockFrames)
@@ -118,17 +115,11 @@ namespace
                 peak = juce::jmax (peak, (float) absolutePeak (pair.channels()[c], n));
 
             if (resamplers)
-            {
-                resamplers->push (pair.channels(), n);
-                takeResampled();
-            }
+                resamplers->push (pair.channels(), n, takeResampled);
         }
 
         if (resamplers)
-        {
-            resamplers->finish();
-            takeResampled();
-        }
+            resamplers->finish (takeResampled);
 
         peaks.asRead = (double) peak;
         peaks.resampled = resample ? resampledPeak : peaks.asRead;
@@ -197,7 +188,6 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
         return staged;
 
     std::optional<ChannelResamplers> resamplers;
-    std::vector<float*> gathered;
 
     if (resample)
         resamplers.emplace (2, (double) rate, (double) outputRate, pair.maxLength);
@@ -208,14 +198,6 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
             applyGain (channels, 2, n, gain);
 
         return n == 0 || out->write (channels, 2, n);
-    };
-
-    const auto writeResampled = [&]
-    {
-        const auto n = resamplers->gathered (gathered);
-        const bool ok = writeOut (gathered.data(), n);
-        resamplers->clear();
-        return ok;
     };
 
     for (juce::int64 start = 0; start < pair.maxLength; start += joinBlockFrames)
@@ -234,26 +216,12 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
             return staged;
         }
 
-        if (resamplers)
-        {
-            resamplers->push (stream->channels(), n);
-
-            if (! writeResampled())
-                return staged;
-        }
-        else if (! writeOut (stream->channels(), n))
-        {
-            return staged;
-        }
-    }
-
-    if (resamplers)
-    {
-        resamplers->finish();
-
-        if (! writeResampled())
+        if (resamplers ? ! resamplers->push (stream->channels(), n, writeOut) : ! writeOut (stream->channels(), n))
             return staged;
     }
+
+    if (resamplers && ! resamplers->finish (writeOut))
+        return staged;
 
     if (stop())
     {

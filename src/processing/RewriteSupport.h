@@ -82,50 +82,50 @@ namespace rewriting
         return (double) juce::jmax (range.getEnd(), -range.getStart());
     }
 
-    // Resamples the channels of a streamed output in step: each block's output of
-    // every channel is gathered, then written together.
+    // Resamples the channels of a streamed output in step. Input is fed in slices and
+    // each slice's output of every channel is handed on together, so what is held at
+    // once stays small whatever the ratio of the rates.
     class ChannelResamplers
     {
     public:
+        static constexpr int sliceFrames = 8192;
+
         ChannelResamplers (int numChannels, double sourceRate, double targetRate, juce::int64 length)
         {
             resamplers.reserve ((size_t) numChannels);
-            outputs.reserve ((size_t) numChannels);
+            outputs.resize ((size_t) numChannels);
 
             for (int c = 0; c < numChannels; ++c)
-            {
                 resamplers.emplace_back (sourceRate, targetRate, length);
-                outputs.emplace_back();
+        }
+
+        // Feeds n frames of every channel; write (float* const* channels, int n) gets the
+        // output and returns false to give up, which push then returns.
+        template <typename Write>
+        bool push (float* const* channels, int n, Write&& write)
+        {
+            for (int start = 0; start < n; start += sliceFrames)
+            {
+                const auto k = juce::jmin (sliceFrames, n - start);
+
+                for (size_t c = 0; c < resamplers.size(); ++c)
+                    resamplers[c].push (channels[c] + start, k, Collector { outputs[c] });
+
+                if (! handOn (write))
+                    return false;
             }
+
+            return true;
         }
 
-        void push (float* const* channels, int n)
+        // After the last input: the rest of the output.
+        template <typename Write>
+        bool finish (Write&& write)
         {
             for (size_t c = 0; c < resamplers.size(); ++c)
-                resamplers[c].push (channels[c], n, collector (c));
-        }
+                resamplers[c].finish (Collector { outputs[c] });
 
-        void finish()
-        {
-            for (size_t c = 0; c < resamplers.size(); ++c)
-                resamplers[c].finish (collector (c));
-        }
-
-        // The samples gathered since the last call, the same count for every channel.
-        int gathered (std::vector<float*>& pointers)
-        {
-            pointers.clear();
-
-            for (auto& o : outputs)
-                pointers.push_back (o.data());
-
-            return outputs.empty() ? 0 : (int) outputs.front().size();
-        }
-
-        void clear()
-        {
-            for (auto& o : outputs)
-                o.clear();
+            return handOn (write);
         }
 
     private:
@@ -135,10 +135,27 @@ namespace rewriting
             void operator() (const float* samples, int n) const { output.insert (output.end(), samples, samples + n); }
         };
 
-        Collector collector (size_t c) { return { outputs[c] }; }
+        // Every channel gathers the same number of samples.
+        template <typename Write>
+        bool handOn (Write& write)
+        {
+            const auto n = outputs.empty() ? 0 : (int) outputs.front().size();
+            pointers.clear();
+
+            for (auto& o : outputs)
+                pointers.push_back (o.data());
+
+            const bool ok = n == 0 || write (pointers.data(), n);
+
+            for (auto& o : outputs)
+                o.clear();
+
+            return ok;
+        }
 
         std::vector<StreamingResampler> resamplers;
         std::vector<std::vector<float>> outputs;
+        std::vector<float*> pointers;
     };
 }
 
