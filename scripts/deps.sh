@@ -8,6 +8,7 @@ packages=(
   juce-modules-source
   libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev libpng-dev libjpeg-dev
   libgtest-dev libcli11-dev
+  libxxhash-dev
   fonts-dejavu-core
   xvfb xauth
   python3

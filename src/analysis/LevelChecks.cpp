@@ -1,9 +1,9 @@
 #include "analysis/LevelChecks.h"
 
-#include "analysis/SampleBlocks.h"
+#include "analysis/FileMeasurement.h"
 #include "model/Levels.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace chanfold
 {
@@ -20,38 +20,63 @@ double clipLevelGain() noexcept
     return gain;
 }
 
+void PeakMeter::add (const float* const* channels, int numChannels, int numFrames)
+{
+    if (numFrames <= 0)
+        return;
+
+    for (int c = 0; c < juce::jmin (2, numChannels); ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], numFrames);
+        peaks[c] = std::max (peaks[c], range.getEnd());
+        peaks[c] = std::max (peaks[c], -range.getStart());
+    }
+
+    if (average && numChannels >= 2)
+    {
+        if (scratchSize < numFrames)
+        {
+            scratch.allocate ((size_t) numFrames, false);
+            scratchSize = numFrames;
+        }
+
+        const auto* l = channels[0];
+        const auto* r = channels[1];
+
+        for (int i = 0; i < numFrames; ++i)
+            scratch[i] = (l[i] + r[i]) * 0.5f;
+
+        const auto range = juce::FloatVectorOperations::findMinAndMax (scratch.get(), numFrames);
+        averaged = std::max (averaged, std::max (range.getEnd(), -range.getStart()));
+    }
+}
+
+double PeakMeter::peak (bool bothChannels) const noexcept
+{
+    return (double) (bothChannels ? std::max (peaks[0], peaks[1]) : peaks[0]);
+}
+
 double measurePeak (juce::AudioFormatReader& reader, int channelsToUse, const StopCheck& shouldStop)
 {
     if (reader.numChannels < 1 || reader.lengthInSamples < 1)
         return 0.0;
 
-    const bool bothSides = channelsToUse > 1 && reader.numChannels > 1;
-    SampleBlocks blocks (reader, bothSides ? 2 : 1);
-    float peak = 0.0f;
+    MeasurementRequest request;
+    request.peaks = true;
+    request.channels = channelsToUse > 1 ? 2 : 1;
 
-    const bool complete = blocks.forEach ([&] (const float* const* ch, int n)
-    {
-        peak = std::max (peak, juce::FloatVectorOperations::findMaximum (ch[0], n) );
-        peak = std::max (peak, -juce::FloatVectorOperations::findMinimum (ch[0], n));
-
-        if (bothSides)
-        {
-            peak = std::max (peak, juce::FloatVectorOperations::findMaximum (ch[1], n));
-            peak = std::max (peak, -juce::FloatVectorOperations::findMinimum (ch[1], n));
-        }
-    }, shouldStop);
-
-    return complete ? (double) peak : 0.0;
+    const auto measured = measureFile (reader, request, shouldStop);
+    return measured.status == ReadStatus::complete ? measured.peak() : 0.0;
 }
 
 bool isEmptyPeak (double peak) noexcept
 {
-    return peak <= emptyLevelGain();
+    return Levels::isEmptyPeak (peak);
 }
 
 bool isClippedPeak (double peak) noexcept
 {
-    return peak > clipLevelGain();
+    return Levels::isClippedPeak (peak);
 }
 
 } // namespace chanfold

@@ -4,7 +4,7 @@ namespace chanfold
 {
 
 SampleBlocks::SampleBlocks (juce::AudioFormatReader& r, int numChannels)
-    : reader (r), channels (numChannels)
+    : reader (r), guard (guardReads (r)), channels (numChannels)
 {
     if (channels < 1)
         return;

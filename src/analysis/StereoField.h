@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
 #include <vector>
 
 namespace chanfold
@@ -49,6 +50,63 @@ namespace StereoFieldConstants
     inline constexpr double minimumPanDb = 1.0;
     inline constexpr double panFullScaleDb = 24.0;
 }
+
+// Whole-file peak and RMS levels of both sides of a stereo file, fed blocks of its
+// two channels, and whether one side is silent while the other carries signal.
+class SilentSideMeter
+{
+public:
+    void add (const float* left, const float* right, int numFrames) noexcept;
+
+    SilentSideResult result() const;
+
+private:
+    friend class StereoFieldMeter;
+
+    double peakL = 0, peakR = 0, sumL2 = 0, sumR2 = 0;
+    juce::int64 frames = 0;
+};
+
+// The parameters of the stereo-field judgement (from the run settings).
+struct StereoFieldOptions
+{
+    double chunkSeconds = 3.0;
+    double corrThreshold = 0.99;
+    double midSideTrigger = -50.0;
+    double pannedMonoMaxDiffDb = 0.0;
+};
+
+// The chunked stereo-field measurement, fed blocks of a stereo file's two channels.
+// A chunk ends every chunkFrames frames counted from the first frame fed, however
+// the blocks are cut; finish() closes the last, shorter chunk and judges.
+class StereoFieldMeter
+{
+public:
+    explicit StereoFieldMeter (juce::int64 chunkFrames);
+    ~StereoFieldMeter();
+
+    // With a silent-side meter given, feeds it the same frames in the same loop (the
+    // sums it keeps are its own, whole-file ones).
+    void add (const float* left, const float* right, int numFrames, SilentSideMeter* alsoSide = nullptr);
+
+    // The judgement by the medians. durationSeconds is left for the caller to fill.
+    // Call once, after the last block.
+    StereoFieldResult finish (const StereoFieldOptions& options, bool silentSideFound);
+
+    // Running sums of one chunk, in double.
+    struct Sums
+    {
+        juce::int64 frames = 0;
+        double peak = 0, sumL = 0, sumR = 0, sumL2 = 0, sumR2 = 0, sumLR = 0, sumMid2 = 0, sumSide2 = 0;
+    };
+
+private:
+    struct Lists;
+
+    juce::int64 chunkFrames;
+    std::unique_ptr<Sums> chunk;
+    std::unique_ptr<Lists> lists;
+};
 
 // Finds a silent side by whole-file peak and RMS levels. A stop request, a file
 // that is not a readable stereo file or a buffer that cannot be allocated gives

@@ -34,14 +34,26 @@ public:
     // Finalises, checks and places the file.
     WriteOutcome complete()
     {
-        if (writer == nullptr)
+        if (! finish())
             return { WriteStatus::writeFailed, {} };
+
+        return place();
+    }
+
+    // The two steps of complete(), for a run that writes files on several threads and
+    // places them in order: finalises the file and checks it (false after any
+    // failure), then places it on the destination or the next free name.
+    bool finish()
+    {
+        if (writer == nullptr)
+            return false;
 
         writer.reset();
+        return file.finish();
+    }
 
-        if (! file.finish())
-            return { WriteStatus::writeFailed, {} };
-
+    WriteOutcome place()
+    {
         const auto placement = file.place (SafeOutputFile::Naming::nextFreeName);
 
         if (placement.status != SafeOutputFile::PlaceStatus::placed)

@@ -1,6 +1,7 @@
 #include "audiofile/AudioReading.h"
 
 #include "audiofile/AudioHeaderCheck.h"
+#include "audiofile/GuardedStream.h"
 
 namespace chanfold
 {
@@ -23,9 +24,14 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
         if (! format->getFileExtensions().contains (ext, true))
             continue;
 
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
+        auto opened = std::make_unique<juce::FileInputStream> (file);
+        if (! opened->openedOk())
             continue;
+
+        // Read in large pieces: the header walk and the reader's own parsing ask for a
+        // few bytes at a time. The reader keeps the guard, so a read that fails later
+        // can be told from silence.
+        auto stream = std::make_unique<GuardedStream> (opened.release());
 
         const auto kind = format->getFileExtensions().contains (".aiff", true) ? HeaderKind::aiff : HeaderKind::wav;
         const auto header = checkAudioHeader (*stream, stream->getTotalLength(), kind);

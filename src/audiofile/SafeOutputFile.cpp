@@ -164,6 +164,111 @@ std::unique_ptr<juce::OutputStream> SafeOutputFile::createStream()
     return std::make_unique<CheckedStream> (*this);
 }
 
+SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, const std::function<bool()>& shouldStop)
+{
+    if (file == nullptr || streamGiven || finished)
+        return CopyResult::failed;
+
+    streamGiven = true;
+
+    const auto stopNow = [&] { return shouldStop != nullptr && shouldStop(); };
+
+    // Copied in pieces so that a stop is seen within one of them.
+    constexpr int pieceBytes = 1 << 20;
+    juce::int64 copied = 0;
+
+   #if JUCE_LINUX
+    // In the kernel: the bytes never pass through this process. The file's own
+    // stream has written nothing, so a second descriptor on it writes from its start.
+    {
+        const int from = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+
+        if (from < 0 || ::fstat (from, &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            if (from >= 0)
+                ::close (from);
+
+            return CopyResult::failed;
+        }
+
+        const auto total = (juce::int64) info.st_size;
+        const int to = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        bool fallBack = false;
+
+        while (to >= 0 && copied < total)
+        {
+            if (stopNow())
+                break;
+
+            const auto wanted = (size_t) juce::jmin ((juce::int64) pieceBytes, total - copied);
+            const auto got = ::copy_file_range (from, nullptr, to, nullptr, wanted, 0);
+
+            if (got <= 0)
+            {
+                // Refused before anything was copied (file systems, old kernels): by memory.
+                fallBack = copied == 0 && got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL
+                                                      || errno == EOPNOTSUPP);
+                break;
+            }
+
+            copied += got;
+        }
+
+        const bool opened = to >= 0;
+
+        if (to >= 0)
+            ::close (to);
+
+        ::close (from);
+
+        if (opened && ! fallBack)
+        {
+            furthestByte = copied;
+
+            if (copied < total)
+            {
+                streamFailed = true;
+                return stopNow() ? CopyResult::stopped : CopyResult::failed;
+            }
+
+            return CopyResult::copied;
+        }
+    }
+   #endif
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return CopyResult::failed;
+
+    const auto total = in.getTotalLength();
+
+    juce::HeapBlock<char> piece;
+    piece.allocate ((size_t) pieceBytes, false);
+
+    if (piece == nullptr)
+        return CopyResult::failed;
+
+    CheckedStream out (*this);
+
+    while (copied < total)
+    {
+        if (stopNow())
+            return CopyResult::stopped;
+
+        const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
+        const auto got = in.read (piece.get(), wanted);
+
+        if (got <= 0 || ! out.write (piece.get(), (size_t) got))
+            return CopyResult::failed;
+
+        copied += got;
+    }
+
+    return in.getStatus().wasOk() ? CopyResult::copied : CopyResult::failed;
+}
+
 bool SafeOutputFile::finish()
 {
     if (file == nullptr || finished)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace chanfold
@@ -35,6 +36,19 @@ public:
     // remembered and makes finish() fail. Null when the file is not open or a
     // stream was already handed out.
     std::unique_ptr<juce::OutputStream> createStream();
+
+    enum class CopyResult
+    {
+        copied,
+        failed,
+        stopped
+    };
+
+    // Fills the temporary file with every byte of the source, instead of a stream:
+    // inside the kernel where the system can (Linux copy_file_range), otherwise
+    // through memory. The stop check is asked between pieces. Then finish() and
+    // place() as after a stream.
+    CopyResult copyFrom (const juce::File& source, const std::function<bool()>& shouldStop);
 
     // Flushes the file to disk, closes it and checks that every byte written is
     // there. Call once the stream's user is gone. False after any failure.

@@ -20,7 +20,7 @@ namespace
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
     // the report goes to stdout once complete.
-    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder)
+    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs)
     {
         ProgressLine progress;
         std::optional<std::vector<juce::File>> files;
@@ -34,6 +34,7 @@ namespace
             {}, // only the final report is printed: no live text is built
             [] { return interruptRequested(); });
 
+        preflight.setThreadCount (jobs);
         const bool finished = preflight.run();
         progress.clear();
 
@@ -46,7 +47,7 @@ namespace
 
     // Runs the processing over the preflight's list: every log line to stdout as
     // it is written, the completion sentence to stderr. Returns the exit status.
-    int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files)
+    int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files, int jobs)
     {
         ProgressLine progress;
         ProcessingRun::Callbacks callbacks;
@@ -64,6 +65,7 @@ namespace
 
         ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
                                   [] { return interruptRequested(); });
+        processing.setThreadCount (jobs);
         const auto result = processing.run();
         progress.clear();
 
@@ -100,6 +102,12 @@ int main (int argc, char** argv)
                                                           "copy into a new output folder inside it");
     processOptions.addTo (*processCommand);
 
+    // How many threads read the files: not a setting of the run, so not among the options above.
+    int jobs = 0;
+    for (auto* command : { preflightCommand, processCommand })
+        command->add_option ("--jobs", jobs, "worker threads that read the files, 0 is one per core [0]")
+               ->check (CLI::Range (0, 256));
+
     try
     {
         app.parse (argc, argv);
@@ -129,7 +137,7 @@ int main (int argc, char** argv)
         const auto settings = preflightOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
 
-        if (! runPreflight (settings, folder))
+        if (! runPreflight (settings, folder, jobs))
         {
             writeStderrLine ("Preflight stopped.");
             return exitInterrupted;
@@ -140,7 +148,7 @@ int main (int argc, char** argv)
     {
         const auto settings = processOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
-        auto files = runPreflight (settings, folder);
+        auto files = runPreflight (settings, folder, jobs);
 
         if (! files)
         {
@@ -154,7 +162,7 @@ int main (int argc, char** argv)
             return 0;
         }
 
-        return runProcessing (settings, folder, std::move (*files));
+        return runProcessing (settings, folder, std::move (*files), jobs);
     }
 
     return 0;

@@ -1,5 +1,6 @@
 #include "model/FileFacts.h"
 
+#include "model/Levels.h"
 #include "model/RunSettings.h"
 
 namespace chanfold
@@ -33,6 +34,49 @@ bool needsSampleRateChange (int fileSampleRate, int targetSampleRate) noexcept
 bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept
 {
     return targetBitDepth != 0 && fileBits > 0 && fileBits != effectiveBitDepth (fileBits, targetBitDepth);
+}
+
+Classification classify (const AudioFileFacts* facts, juce::int64 sizeBytes, const FileFindings& findings,
+                         const RunSettings& settings)
+{
+    Classification c;
+
+    if (facts == nullptr)
+        return c;
+
+    if (facts->channels != 1 && facts->channels != 2)
+    {
+        c.category = FileCategory::MultiChannel;
+        return c;
+    }
+
+    auto& flags = c.flags;
+    flags.large = isLargeFile (sizeBytes);
+    flags.sampleRateChange = needsSampleRateChange (facts->sampleRate, settings.targetSampleRate);
+    flags.bitDepthChange = needsBitDepthChange (facts->bitsPerSample, settings.targetBitDepth);
+
+    if (findings.pairMember)
+    {
+        c.category = FileCategory::PairMember;
+        return c;
+    }
+
+    flags.empty = settings.detectDupEmpty && findings.peakMeasured && Levels::isEmptyPeak (findings.peak);
+    flags.clipped = settings.detectClipped && findings.peakMeasured && Levels::isClippedPeak (findings.peak);
+    flags.duplicate = settings.detectDupEmpty && findings.repeatsEarlierFile;
+
+    if (facts->channels == 1)
+        c.category = FileCategory::Mono;
+    else if (settings.stripSilentStereoSide && findings.silentSideFound)
+        c.category = FileCategory::OneSidedStereo;
+    else if (findings.dualMono)
+        c.category = FileCategory::DualMono;
+    else if (findings.pannedMono)
+        c.category = FileCategory::PannedMono;
+    else
+        c.category = FileCategory::Stereo;
+
+    return c;
 }
 
 } // namespace chanfold

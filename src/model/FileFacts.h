@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/RunSettings.h"
+
 #include <juce_core/juce_core.h>
 
 namespace chanfold
@@ -37,6 +39,34 @@ struct AudioFileFacts
     int bitsPerSample = 0;       // 0 or less when the header gives none
     juce::int64 lengthInSamples = 0;
 };
+
+// What one pass over a readable file found, and where the file stands in its run.
+struct FileFindings
+{
+    bool pairMember = false;          // half of an accepted L/R pair (never measured)
+    bool peakMeasured = false;
+    double peak = 0.0;                // linear, over the first one or two channels
+    bool repeatsEarlierFile = false;  // holds the bytes of an earlier file of the run
+    bool silentSideFound = false;
+    bool dualMono = false;
+    bool pannedMono = false;
+};
+
+// The category of a file and the findings that go with it.
+struct Classification
+{
+    FileCategory category = FileCategory::Unreadable;
+    FileFlags flags;
+};
+
+// The rules both runs judge a file by. facts are null for a file no reader could
+// read. The empty and duplicate flags need detectDupEmpty, the clipped flag
+// detectClipped; pair members get only the large, rate and depth flags; a stereo
+// file is one-sided (with stripSilentStereoSide) before it is dual mono, and dual
+// mono before panned mono. Processing skips on the empty and duplicate flags only
+// with skipEmptyAndDup, and chooses its conversions by its own rules.
+Classification classify (const AudioFileFacts* facts, juce::int64 sizeBytes, const FileFindings& findings,
+                         const RunSettings& settings);
 
 // Files of this size or more get the large-file warning (512 MiB).
 inline constexpr juce::int64 largeFileBytes = 536870912;

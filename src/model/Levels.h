@@ -21,6 +21,19 @@ namespace Levels
     {
         return std::pow (10.0, db / 20.0);
     }
+
+    // A file is empty when its peak is at or below -90 dBFS, clipped when above -0.1 dBFS.
+    inline bool isEmptyPeak (double peak) noexcept
+    {
+        static const double gain = dbToGain (emptyLevelDb);
+        return peak <= gain;
+    }
+
+    inline bool isClippedPeak (double peak) noexcept
+    {
+        static const double gain = dbToGain (clipLevelDb);
+        return peak > gain;
+    }
 }
 
 } // namespace chanfold

@@ -2,9 +2,8 @@
 
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PairMatching.h"
-#include "analysis/Fingerprint.h"
-#include "analysis/LevelChecks.h"
-#include "analysis/StereoField.h"
+#include "analysis/FileMeasurement.h"
+#include "analysis/WorkerPool.h"
 #include "model/FileFacts.h"
 #include "audiofile/AudioReading.h"
 
@@ -39,12 +38,21 @@ namespace
     }
 }
 
+// What a worker found in one file.
+struct PreflightRun::FileResult
+{
+    bool readable = false;         // a reader was made and every read it needed worked
+    bool stopped = false;
+    AudioFileFacts facts;
+    FileMeasurements measured;
+};
+
 PreflightRun::PreflightRun (const RunSettings& s, const juce::File& folder,
                             ProgressCallback progress, FinishedCallback finished, TextCallback text,
                             StopCheck stop, Clock c)
     : settings (s), targetFolder (folder),
       onProgress (std::move (progress)), onFinished (std::move (finished)), onText (std::move (text)),
-      shouldStop (std::move (stop)),
+      gate (std::move (stop)),
       clock (c != nullptr ? std::move (c) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
 {
     registerAudioFormats (formats);
@@ -81,13 +89,16 @@ void PreflightRun::flushText (bool force)
         for (int i = firstUnsentLine; i < lines.size(); ++i)
             update.lines.add (lines[i]);
 
-        onUpdate (update);
+        gate.call ([&] { onUpdate (update); });
     }
 
     firstUnsentLine = lines.size();
 
     if (onText != nullptr)
-        onText (terminalText (lines));
+    {
+        const auto text = terminalText (lines);
+        gate.call ([&] { onText (text); });
+    }
 }
 
 bool PreflightRun::run()
@@ -110,7 +121,7 @@ bool PreflightRun::run()
         flushText (true);
 
         if (onFinished != nullptr)
-            onFinished (std::move (files));
+            gate.call ([&] { onFinished (std::move (files)); });
 
         return true;
     }
@@ -129,15 +140,51 @@ bool PreflightRun::run()
         }
     }
 
+    WorkerPool pool (threadCount);
+    std::vector<bool> isPairMember ((size_t) total);
+
+    for (int i = 0; i < total; ++i)
+        isPairMember[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) > 0;
+
+    sizes.assign ((size_t) total, 0);
+    pool.forEach (total, [&] (int i, int) { sizes[(size_t) i] = files[(size_t) i].getSize(); });
+
+    if (settings.detectDupEmpty)
+    {
+        std::vector<bool> takesPart ((size_t) total);
+
+        for (int i = 0; i < total; ++i)
+            takesPart[(size_t) i] = ! isPairMember[(size_t) i];
+
+        if (! contents.find (files, sizes, takesPart, pool, gate.asCheck()))
+            return false;
+    }
+
+    std::vector<std::unique_ptr<juce::AudioFormatManager>> workerFormats;
+
+    for (int w = 0; w < pool.size(); ++w)
+    {
+        workerFormats.push_back (std::make_unique<juce::AudioFormatManager>());
+        registerAudioFormats (*workerFormats.back());
+    }
+
+    // Workers read at most this many files ahead of the report.
+    const auto window = 16 * pool.size();
+
+    OrderedResults<FileResult> results (pool, total, window, [&] (int i, int worker)
+    {
+        return readFile (files[(size_t) i], isPairMember[(size_t) i], *workerFormats[(size_t) worker]);
+    });
+
     for (int i = 0; i < total; ++i)
     {
         if (stopped())
             return false;
 
         if (onProgress != nullptr)
-            onProgress (i + 1, total, files[(size_t) i]);
+            gate.call ([&] { onProgress (i + 1, total, files[(size_t) i]); });
 
-        if (! examineFile (files[(size_t) i], i))
+        if (! reportFile (files[(size_t) i], i, [&] { return results.take (i); }))
             return false;
     }
 
@@ -155,12 +202,45 @@ bool PreflightRun::run()
     flushText (true);
 
     if (onFinished != nullptr)
-        onFinished (std::move (files));
+        gate.call ([&] { onFinished (std::move (files)); });
 
     return true;
 }
 
-bool PreflightRun::examineFile (const juce::File& file, int index)
+PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool isPairMember,
+                                                 juce::AudioFormatManager& workerFormats)
+{
+    FileResult result;
+    auto reader = openAudioReader (workerFormats, file);
+
+    if (reader == nullptr)
+        return result;
+
+    auto& facts = result.facts;
+    facts.channels = (int) reader->numChannels;
+    facts.sampleRate = (int) std::lround (reader->sampleRate);
+    facts.bitsPerSample = (int) reader->bitsPerSample;
+    facts.lengthInSamples = reader->lengthInSamples;
+
+    if (facts.channels == 1 || facts.channels == 2)
+    {
+        MeasurementRequest request;
+        request.peaks = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
+        request.channels = facts.channels;
+        request.silentSide = settings.stripSilentStereoSide;
+        request.stereoField = true;
+        request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger,
+                          settings.pannedMonoMaxDiffDb };
+
+        result.measured = measureFile (*reader, request, gate.asCheck());
+        result.stopped = result.measured.status == ReadStatus::stopped;
+    }
+
+    result.readable = result.measured.status == ReadStatus::complete;
+    return result;
+}
+
+bool PreflightRun::reportFile (const juce::File& file, int index, const std::function<FileResult()>& takeResult)
 {
     const auto isPairMember = pairMembers.count (file.getFullPathName()) > 0;
 
@@ -171,97 +251,79 @@ bool PreflightRun::examineFile (const juce::File& file, int index)
     lines.add ("Reading " + name + "...");
     flushText (false);
 
-    const auto bytes = file.getSize();
-    const auto size = formatSizeMB (bytes);
-    auto reader = openAudioReader (formats, file);
+    const auto result = takeResult();
 
-    if (reader == nullptr)
+    if (result.stopped)
+        return false;
+
+    const auto bytes = sizes[(size_t) index];
+    const auto size = formatSizeMB (bytes);
+
+    // A file whose audio cannot be read, at once or part-way, is reported as corrupt:
+    // it is never taken for a quiet one.
+    if (! result.readable)
     {
         setLine (lineIndex, number + " " + name + " (corrupt, size " + size + ")");
         flushText (false);
         return true;
     }
 
-    const auto channels = (int) reader->numChannels;
-    setLine (lineIndex, number + " " + name + " (" + channelClassName (channels) + ", size " + size + ")");
+    const auto& facts = result.facts;
+    const auto& measured = result.measured;
+    setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
     flushText (false);
 
-    if (channels != 1 && channels != 2)
+    FileFindings found;
+    found.pairMember = isPairMember;
+    found.peakMeasured = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
+    found.peak = measured.peak();
+    found.silentSideFound = measured.silentSide.silentSideFound;
+    found.dualMono = measured.stereoField.isDualMono;
+    found.pannedMono = measured.stereoField.isPannedMono;
+
+    if (settings.detectDupEmpty && ! isPairMember && (facts.channels == 1 || facts.channels == 2)
+        && contents.hasCopies (index))
+        found.repeatsEarlierFile = duplicates.add (juce::String (contents.firstCopyOf (index)), name);
+
+    const auto c = classify (&facts, bytes, found, settings);
+    const auto plain = number + " " + name;
+
+    if (c.category == FileCategory::MultiChannel)
     {
-        findings.multiChannel.push_back (number + " " + name);
+        findings.multiChannel.push_back (plain);
         return true;
     }
 
     ++findings.monoOrStereo;
 
-    if (settings.detectDupEmpty && ! isPairMember)
+    if (c.flags.large)             findings.large.push_back (plain + " (" + size + ")");
+    if (c.flags.empty)             findings.empty.push_back (plain);
+    if (c.flags.clipped)           findings.clipped.push_back (plain);
+    if (c.flags.sampleRateChange)  findings.sampleRateChange.push_back (plain);
+    if (c.flags.bitDepthChange)    findings.bitDepthChange.push_back (plain);
+
+    switch (c.category)
     {
-        const auto fingerprint = contentFingerprint (file, shouldStop);
+        case FileCategory::OneSidedStereo:
+            findings.oneSided.push_back (plain + " -> mono from " + (measured.silentSide.keptSide == 0 ? "LEFT" : "RIGHT"));
+            break;
 
-        if (stopped())
-            return false;
+        case FileCategory::DualMono:
+            findings.dualMono.push_back (plain);
+            break;
 
-        duplicates.add (fingerprint, name);
+        case FileCategory::PannedMono:
+            findings.panned.push_back (plain + " -> _MONO_pan" + (measured.stereoField.panLeft ? "L" : "R")
+                                       + juce::String (measured.stereoField.panPercent));
+            break;
+
+        case FileCategory::Unreadable:
+        case FileCategory::MultiChannel:
+        case FileCategory::PairMember:
+        case FileCategory::Mono:
+        case FileCategory::Stereo:
+            break;
     }
-
-    if (isLargeFile (bytes))
-        findings.large.push_back (number + " " + name + " (" + size + ")");
-
-    if (! isPairMember && (settings.detectDupEmpty || settings.detectClipped))
-    {
-        const auto peak = measurePeak (*reader, channels, shouldStop);
-
-        if (stopped())
-            return false;
-
-        if (settings.detectDupEmpty && isEmptyPeak (peak))
-            findings.empty.push_back (number + " " + name);
-
-        if (settings.detectClipped && isClippedPeak (peak))
-            findings.clipped.push_back (number + " " + name);
-    }
-
-    const auto sampleRate = (int) std::lround (reader->sampleRate);
-    const auto bits = (int) reader->bitsPerSample;
-    reader.reset();
-
-    if (needsSampleRateChange (sampleRate, settings.targetSampleRate))
-        findings.sampleRateChange.push_back (number + " " + name);
-
-    if (needsBitDepthChange (bits, settings.targetBitDepth))
-        findings.bitDepthChange.push_back (number + " " + name);
-
-    if (channels != 2)
-        return true;
-
-    if (settings.stripSilentStereoSide)
-    {
-        const auto side = detectSilentSide (formats, file, settings.chunkSeconds, shouldStop);
-
-        if (stopped())
-            return false;
-
-        if (side.silentSideFound)
-        {
-            // A one-sided file is reported as such and nothing else, so its
-            // stereo field need not be measured.
-            findings.oneSided.push_back (number + " " + name + " -> mono from "
-                                         + (side.keptSide == 0 ? "LEFT" : "RIGHT"));
-            return true;
-        }
-    }
-
-    const auto field = analyseStereoField (formats, file, settings.chunkSeconds, settings.corrThreshold,
-                                           settings.midSideTrigger, settings.pannedMonoMaxDiffDb, false,
-                                           shouldStop);
-    if (stopped())
-        return false;
-
-    if (field.isDualMono)
-        findings.dualMono.push_back (number + " " + name);
-    else if (field.isPannedMono)
-        findings.panned.push_back (number + " " + name + " -> _MONO_pan" + (field.panLeft ? "L" : "R")
-                                   + juce::String (field.panPercent));
 
     return true;
 }

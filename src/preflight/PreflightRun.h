@@ -1,7 +1,9 @@
 #pragma once
 
 #include "preflight/PreflightReport.h"
+#include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
+#include "analysis/StopGate.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
 
@@ -39,8 +41,9 @@ public:
     using UpdateCallback = std::function<void (const ReportUpdate& update)>;
 
     // Any callback may be empty. The stop check is asked before each file and
-    // between the blocks of each file's reads. The clock (milliseconds) paces the
-    // live text; it defaults to JUCE's millisecond counter.
+    // between the blocks of each file's reads, also on the workers; it is never
+    // asked while a callback runs, nor by two threads at once. The clock
+    // (milliseconds) paces the live text; it defaults to JUCE's millisecond counter.
     PreflightRun (const RunSettings& settings, const juce::File& targetFolder,
                   ProgressCallback onProgress, FinishedCallback onFinished, TextCallback onText,
                   StopCheck shouldStop = {}, Clock clock = {});
@@ -54,6 +57,10 @@ public:
     // and forced exactly like the whole text. Set before run().
     void setUpdateCallback (UpdateCallback callback) { onUpdate = std::move (callback); }
 
+    // The number of worker threads that read the files; 0 (the default) is one per
+    // core, 1 reads every file on the calling thread. Set before run().
+    void setThreadCount (int threads) { threadCount = threads; }
+
     // The whole report as it stands: every line followed by a line feed. After a
     // run that was not stopped it is the final report, whether or not any live
     // text was asked for.
@@ -63,15 +70,20 @@ public:
     static constexpr juce::uint32 textIntervalMs = 125;
 
 private:
+    struct FileResult;
+
     void flushText (bool force);
 
     // Replaces a line already in the report; appended lines need no bookkeeping.
     void setLine (int index, const juce::String& line);
-    bool stopped() const { return stopRequested (shouldStop); }
+    bool stopped() { return gate(); }
 
-    // Reads and classifies one file, appending its line and findings; false when a
-    // stop abandoned it.
-    bool examineFile (const juce::File& file, int index);
+    // Opens and measures one file (on a worker).
+    FileResult readFile (const juce::File& file, bool isPairMember, juce::AudioFormatManager& workerFormats);
+
+    // Writes one file's line and findings from its result, in list order; false
+    // when a stop abandoned the file.
+    bool reportFile (const juce::File& file, int index, const std::function<FileResult()>& takeResult);
 
     const RunSettings settings;
     const juce::File targetFolder;
@@ -79,10 +91,13 @@ private:
     FinishedCallback onFinished;
     TextCallback onText;
     UpdateCallback onUpdate;
-    StopCheck shouldStop;
+    StopGate gate;
     Clock clock;
+    int threadCount = 0;
 
     juce::AudioFormatManager formats;
+    std::vector<juce::int64> sizes;
+    ContentGroups contents;
 
     juce::StringArray lines;
     int firstUnsentLine = 0;    // lines from here on changed since the last send

@@ -1,15 +1,16 @@
 #include "processing/AudioRewriting.h"
 
-#include "audiofile/AudioOutputFile.h"
 #include "processing/RewriteSupport.h"
+#include "audiofile/AudioReading.h"
 #include "audiofile/SafeOutputFile.h"
+#include "audiofile/GuardedStream.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/SampleBlocks.h"
+#include "analysis/StreamingResampler.h"
 #include "model/RunSettings.h"
-#include "preflight/FolderDiscovery.h"
-#include "audiofile/AudioReading.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace chanfold
@@ -19,36 +20,16 @@ using namespace rewriting;
 
 namespace
 {
-    // Streamed blocks hold at most this many samples over all channels read (64 MiB
-    // of floats); the block length otherwise follows rate x chunkSeconds. How a file
-    // is cut into blocks never changes what is written.
-    constexpr juce::int64 largestBlockSamples = (juce::int64) 1 << 24;
+    // Streamed blocks hold at most this many samples over all channels read (4 MiB of
+    // floats), so memory stays small for any rate, chunk length and channel count; the
+    // block length otherwise follows rate x chunkSeconds. How a file is cut into
+    // blocks never changes what is written.
+    constexpr juce::int64 largestBlockSamples = (juce::int64) 1 << 20;
 
     int streamingBlockFrames (double sampleRate, double chunkSeconds, int channelsRead)
     {
         const auto limit = juce::jmax ((juce::int64) 1, largestBlockSamples / juce::jmax (1, channelsRead));
         return (int) juce::jmin (framesForSeconds (sampleRate, chunkSeconds), limit);
-    }
-
-    // Which channel(s) a streamed pass writes.
-    enum class StreamForm
-    {
-        allChannels,
-        left,
-        right,
-        average
-    };
-
-    StreamForm formFor (MonoSource source)
-    {
-        switch (source)
-        {
-            case MonoSource::left:    return StreamForm::left;
-            case MonoSource::right:   return StreamForm::right;
-            case MonoSource::average: break;
-        }
-
-        return StreamForm::average;
     }
 
     // Forms the mono channel of one block: a pointer into `in`, or into `scratch`
@@ -72,50 +53,93 @@ namespace
         return out;
     }
 
-    // The writing pass of the streamed operations: the reader from frame 0 to its
-    // end, block by block, formed, scaled and written.
-    WriteOutcome streamToFile (juce::AudioFormatReader& reader, const juce::String& formatExtension,
-                               const juce::File& destination, StreamForm form, double gain, int bitsPerSample,
-                               double chunkSeconds, StopLatch& stop)
+    bool readerUsable (const juce::AudioFormatReader& reader)
     {
+        return reader.numChannels >= 1 && juce::roundToInt (reader.sampleRate) > 0 && reader.lengthInSamples >= 0;
+    }
+
+    // The writing pass of the streamed operations: the reader from frame 0 to its
+    // end, block by block, formed, resampled when asked, scaled and written under a
+    // temporary name.
+    StagedWrite streamToFile (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                              const juce::File& destination, const StreamedWrite& write, StopLatch& stop)
+    {
+        StagedWrite staged;
+
+        if (! readerUsable (reader))
+        {
+            staged.status = WriteStatus::readFailed;
+            return staged;
+        }
+
         const int rate = juce::roundToInt (reader.sampleRate);
+        const auto length = reader.lengthInSamples;
         const int sourceChannels = (int) reader.numChannels;
+        const auto form = write.form;
         const bool allChannels = form == StreamForm::allChannels;
         const int channelsRead = allChannels ? sourceChannels
                                : form == StreamForm::left ? 1
                                : juce::jmin (2, sourceChannels);
         const int outChannels = allChannels ? sourceChannels : 1;
-        const int blockFrames = streamingBlockFrames (reader.sampleRate, chunkSeconds, channelsRead);
-        const bool scale = std::abs (gain - 1.0) > gainTolerance;
+        const bool resample = write.outputRate > 0 && write.outputRate != rate;
+        const int blockFrames = streamingBlockFrames (reader.sampleRate, write.chunkSeconds, channelsRead);
+        const bool scale = std::abs (write.gain - 1.0) > gainTolerance;
+
+        if (resample && length < 1)
+        {
+            staged.status = WriteStatus::readFailed;
+            return staged;
+        }
 
         juce::AudioBuffer<float> in, scratch;
+        std::optional<ChannelResamplers> resamplers;
 
         try
         {
             in.setSize (channelsRead, blockFrames);
             scratch.setSize (form == StreamForm::average ? 1 : 0, blockFrames);
+
+            if (resample)
+                resamplers.emplace (outChannels, (double) rate, (double) write.outputRate, length);
         }
         catch (const std::bad_alloc&)
         {
-            return { WriteStatus::readFailed, {} };
+            staged.status = WriteStatus::readFailed;
+            return staged;
         }
 
-        AudioOutputFile out (destination, formatExtension, rate, outChannels, bitsPerSample, reader.metadataValues);
+        auto out = std::make_unique<AudioOutputFile> (destination, formatExtension, resample ? write.outputRate : rate,
+                                                      outChannels, write.bitsPerSample, reader.metadataValues);
 
-        if (! out.isOpen())
-            return { WriteStatus::writeFailed, {} };
+        if (! out->isOpen())
+            return staged;
 
-        const auto length = reader.lengthInSamples;
+        auto* guard = guardReads (reader);
+
+        const auto writeOut = [&] (float* const* channels, int n)
+        {
+            if (scale)
+                applyGain (channels, outChannels, n, write.gain);
+
+            return out->write (channels, outChannels, n);
+        };
 
         for (juce::int64 start = 0; start < length;)
         {
             if (stop())
-                return { WriteStatus::stopped, {} };
+            {
+                staged.status = WriteStatus::stopped;
+                return staged;
+            }
 
             const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
 
-            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n))
-                return { WriteStatus::readFailed, {} };
+            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n)
+                || (guard != nullptr && guard->hasFailed()))
+            {
+                staged.status = WriteStatus::readFailed;
+                return staged;
+            }
 
             float* mono = nullptr;
             float* const* channels = in.getArrayOfWritePointers();
@@ -126,62 +150,43 @@ namespace
                 channels = &mono;
             }
 
-            if (scale)
-                applyGain (channels, outChannels, n, gain);
-
-            if (! out.write (channels, outChannels, n))
-                return { WriteStatus::writeFailed, {} };
+            if (resample ? ! resamplers->push (channels, n, writeOut) : ! writeOut (channels, n))
+            {
+                return staged;
+            }
 
             start += n;
         }
 
-        return out.complete();
+        if (resample && ! resamplers->finish (writeOut))
+            return staged;
+
+        if (stop())
+        {
+            staged.status = WriteStatus::stopped;
+            return staged;
+        }
+
+        staged.status = WriteStatus::written;
+        staged.file = std::move (out);
+        return staged;
     }
 
-    bool readerUsable (const juce::AudioFormatReader& reader)
+    // One pass over an open reader for the peaks a streamed output is normalised by.
+    FileMeasurements measurePeaks (juce::AudioFormatReader& reader, bool twoChannels, bool average,
+                                   int resampledRate, StopLatch& stop)
     {
-        return reader.numChannels >= 1 && juce::roundToInt (reader.sampleRate) > 0 && reader.lengthInSamples >= 0;
+        MeasurementRequest request;
+        request.peaks = true;
+        request.channels = twoChannels ? 2 : 1;
+        request.averagePeak = average;
+        request.resampledRate = resampledRate;
+        return measureFile (reader, request, stop.asCheck());
     }
 
-    double derivedMonoPeakWith (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
-                                StopLatch& stop)
+    WriteOutcome failedPass (ReadStatus status)
     {
-        if (reader.numChannels < 1 || reader.lengthInSamples < 1)
-            return 0.0;
-
-        const auto form = formFor (monoSource);
-        const int channelsRead = juce::jmin (2, (int) reader.numChannels);
-        const int blockFrames = streamingBlockFrames (reader.sampleRate, chunkSeconds, channelsRead);
-        juce::AudioBuffer<float> in, scratch;
-
-        try
-        {
-            in.setSize (channelsRead, blockFrames);
-            scratch.setSize (1, blockFrames);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return 0.0;
-        }
-
-        double peak = 0.0;
-        const auto length = reader.lengthInSamples;
-
-        for (juce::int64 start = 0; start < length;)
-        {
-            if (stop())
-                return 0.0;
-
-            const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
-
-            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n))
-                return 0.0;
-
-            peak = juce::jmax (peak, absolutePeak (formMonoBlock (in, channelsRead, form, scratch, n), n));
-            start += n;
-        }
-
-        return peak;
+        return { status == ReadStatus::stopped ? WriteStatus::stopped : WriteStatus::readFailed, {} };
     }
 
     double levelGain (const LevelOptions& options, double peak)
@@ -192,10 +197,11 @@ namespace
 
 //==============================================================================
 //==============================================================================
-CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
-                                    const StopCheck& shouldStop)
+StagedCopy stageCopy (const juce::File& source, const juce::File& destination, const StopCheck& shouldStop)
 {
-    CopyOutcome outcome;
+    StagedCopy staged;
+    staged.destination = destination;
+    auto& outcome = staged.outcome;
     StopLatch stop (shouldStop);
 
     destination.getParentDirectory().createDirectory();
@@ -203,65 +209,86 @@ CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& 
     if (destination.existsAsFile())
     {
         outcome.alreadyExisted = true;
-        return outcome;
+        return staged;
     }
 
-    juce::FileInputStream in (source);
+    auto out = std::make_unique<SafeOutputFile> (destination);
 
-    if (! in.openedOk())
-        return outcome;
-
-    SafeOutputFile out (destination);
-    auto stream = out.createStream();
-
-    if (stream == nullptr)
-        return outcome;
-
-    constexpr int pieceBytes = 1 << 20;
-    std::vector<char> piece;
-
-    try
+    switch (out->copyFrom (source, [&] { return stop(); }))
     {
-        piece.resize ((size_t) pieceBytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return outcome;
+        case SafeOutputFile::CopyResult::copied:  break;
+        case SafeOutputFile::CopyResult::stopped: outcome.stopped = true; return staged;
+        case SafeOutputFile::CopyResult::failed:  return staged;
     }
 
-    const auto total = in.getTotalLength();
-    juce::int64 copied = 0;
+    outcome.copied = true;
+    staged.file = std::move (out);
+    return staged;
+}
 
-    while (copied < total)
+bool StagedCopy::finish()
+{
+    if (! finished && outcome.copied && file != nullptr)
     {
-        if (stop())
+        finished = true;
+
+        if (! file->finish())
         {
-            outcome.stopped = true;
-            return outcome;
+            outcome.copied = false;
+            file.reset();
         }
-
-        const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
-        const auto got = in.read (piece.data(), wanted);
-
-        if (got <= 0 || ! stream->write (piece.data(), (size_t) got))
-            return outcome;
-
-        copied += got;
     }
 
-    stream.reset();
+    return outcome.copied;
+}
 
-    if (! in.getStatus().wasOk() || ! out.finish())
+CopyOutcome StagedCopy::place()
+{
+    if (! finish())
         return outcome;
 
-    const auto placement = out.place (SafeOutputFile::Naming::exactName);
+    CopyOutcome placedOutcome;
+    const auto placement = file->place (SafeOutputFile::Naming::exactName);
 
     if (placement.status == SafeOutputFile::PlaceStatus::placed)
-        outcome.copied = true;
+        placedOutcome.copied = true;
     else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken && destination.existsAsFile())
-        outcome.alreadyExisted = true;
+        placedOutcome.alreadyExisted = true;
 
+    file.reset();
+    return placedOutcome;
+}
+
+bool StagedWrite::finish()
+{
+    if (! finished && status == WriteStatus::written && file != nullptr)
+    {
+        finished = true;
+
+        if (! file->finish())
+        {
+            status = WriteStatus::writeFailed;
+            file.reset();
+        }
+    }
+
+    return status == WriteStatus::written && file != nullptr;
+}
+
+WriteOutcome StagedWrite::place()
+{
+    if (! finish())
+        return { status == WriteStatus::written ? WriteStatus::writeFailed : status, {} };
+
+    const auto outcome = file->place();
+    file.reset();
     return outcome;
+}
+
+CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& destination,
+                                    const StopCheck& shouldStop)
+{
+    return stageCopy (source, destination, shouldStop).place();
 }
 
 //==============================================================================
@@ -351,6 +378,63 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
 }
 
 //==============================================================================
+StreamForm streamFormOf (MonoSource source) noexcept
+{
+    switch (source)
+    {
+        case MonoSource::left:    return StreamForm::left;
+        case MonoSource::right:   return StreamForm::right;
+        case MonoSource::average: break;
+    }
+
+    return StreamForm::average;
+}
+
+StreamForm streamFormOf (WholeFileKind kind) noexcept
+{
+    switch (kind)
+    {
+        case WholeFileKind::mono:
+        case WholeFileKind::keepLeft:
+        case WholeFileKind::dualMono:   return StreamForm::left;
+        case WholeFileKind::keepRight:  return StreamForm::right;
+        case WholeFileKind::pannedMono: return StreamForm::average;
+        case WholeFileKind::stereo:     break;
+    }
+
+    return StreamForm::allChannels;
+}
+
+double normalisationPeak (const FileMeasurements& m, WholeFileKind kind, bool resampled) noexcept
+{
+    const auto* p = resampled ? m.resampledChannelPeaks : m.channelPeaks;
+
+    switch (kind)
+    {
+        case WholeFileKind::mono:
+        case WholeFileKind::keepLeft:   return p[0];
+        case WholeFileKind::keepRight:  return p[1];
+        case WholeFileKind::dualMono:   return juce::jmax (m.channelPeaks[0], m.channelPeaks[1]);
+        case WholeFileKind::pannedMono: return resampled ? m.resampledAveragePeak : m.averagePeak;
+        case WholeFileKind::stereo:     break;
+    }
+
+    return juce::jmax (p[0], p[1]);
+}
+
+int joinedBitDepth (int leftBits, int rightBits, int targetBitDepth) noexcept
+{
+    return effectiveBitDepth (leftBits > 0 ? leftBits : rightBits, targetBitDepth);
+}
+
+StagedWrite stageStreamed (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                           const juce::File& destination, const StreamedWrite& write, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    return streamToFile (reader, formatExtension, destination, write, stop);
+}
+
+//==============================================================================
 WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::String& formatExtension,
                                   const juce::File& destination, bool toMono, const LevelOptions& options,
                                   bool twoChannelPeak, const StopCheck& shouldStop)
@@ -360,19 +444,25 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
     if (! readerUsable (reader))
         return { WriteStatus::readFailed, {} };
 
-    const auto bits = effectiveBitDepth ((int) reader.bitsPerSample, options.targetBitDepth);
     double peak = 0.0;
 
     if (options.normaliseOn)
     {
-        peak = measurePeak (reader, twoChannelPeak ? 2 : 1, stop.asCheck());
+        const auto measured = measurePeaks (reader, twoChannelPeak, false, 0, stop);
 
-        if (stop.hasFired())
-            return { WriteStatus::stopped, {} };
+        if (measured.status != ReadStatus::complete)
+            return failedPass (measured.status);
+
+        peak = measured.peak();
     }
 
-    return streamToFile (reader, formatExtension, destination, toMono ? StreamForm::left : StreamForm::allChannels,
-                         levelGain (options, peak), bits, options.chunkSeconds, stop);
+    StreamedWrite write;
+    write.form = toMono ? StreamForm::left : StreamForm::allChannels;
+    write.gain = levelGain (options, peak);
+    write.bitsPerSample = effectiveBitDepth ((int) reader.bitsPerSample, options.targetBitDepth);
+    write.chunkSeconds = options.chunkSeconds;
+
+    return streamToFile (reader, formatExtension, destination, write, stop).place();
 }
 
 WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::File& source,
@@ -398,26 +488,76 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
     if (reader == nullptr || ! readerUsable (*reader))
         return { WriteStatus::readFailed, {} };
 
-    const auto bits = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
     double peak = 0.0;
 
     if (options.normaliseOn)
     {
-        peak = derivedMonoPeakWith (*reader, monoSource, options.chunkSeconds, stop);
+        peak = derivedMonoPeak (*reader, monoSource, options.chunkSeconds, stop.asCheck());
 
         if (stop.hasFired())
             return { WriteStatus::stopped, {} };
     }
 
-    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, formFor (monoSource),
-                         levelGain (options, peak), bits, options.chunkSeconds, stop);
+    StreamedWrite write;
+    write.form = streamFormOf (monoSource);
+    write.gain = levelGain (options, peak);
+    write.bitsPerSample = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
+    write.chunkSeconds = options.chunkSeconds;
+
+    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, write, stop).place();
 }
 
-double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double chunkSeconds,
+double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double /*chunkSeconds*/,
                         const StopCheck& shouldStop)
 {
+    if (reader.numChannels < 1 || reader.lengthInSamples < 1)
+        return 0.0;
+
     StopLatch stop (shouldStop);
-    return derivedMonoPeakWith (reader, monoSource, chunkSeconds, stop);
+    const bool twoChannels = reader.numChannels >= 2;
+    const auto measured = measurePeaks (reader, twoChannels, twoChannels && monoSource == MonoSource::average, 0, stop);
+
+    if (measured.status != ReadStatus::complete)
+        return 0.0;
+
+    if (! twoChannels || monoSource == MonoSource::left)
+        return measured.channelPeaks[0];
+
+    return monoSource == MonoSource::right ? measured.channelPeaks[1] : measured.averagePeak;
+}
+
+WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                                       const juce::File& destination, WholeFileKind kind, int targetSampleRate,
+                                       const LevelOptions& options, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    auto reader = openAudioReader (formats, source);
+
+    if (reader == nullptr || ! readerUsable (*reader) || reader->lengthInSamples < 1)
+        return { WriteStatus::readFailed, {} };
+
+    const bool resampled = targetSampleRate > 0 && targetSampleRate != juce::roundToInt (reader->sampleRate);
+    double peak = 0.0;
+
+    if (options.normaliseOn)
+    {
+        const auto measured = measurePeaks (*reader, reader->numChannels >= 2, kind == WholeFileKind::pannedMono,
+                                            resampled ? targetSampleRate : 0, stop);
+
+        if (measured.status != ReadStatus::complete)
+            return failedPass (measured.status);
+
+        peak = normalisationPeak (measured, kind, resampled);
+    }
+
+    StreamedWrite write;
+    write.form = streamFormOf (kind);
+    write.gain = levelGain (options, peak);
+    write.bitsPerSample = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
+    write.chunkSeconds = options.chunkSeconds;
+    write.outputRate = targetSampleRate;
+
+    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, write, stop).place();
 }
 
 } // namespace chanfold

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audiofile/AudioOutputFile.h"
 #include "audiofile/AudioWriting.h"
+#include "analysis/FileMeasurement.h"
 #include "model/StopCheck.h"
 #include "preflight/PairMatching.h"
 
@@ -121,7 +123,9 @@ double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, 
                         const StopCheck& shouldStop = {});
 
 // Joins an L/R pair into one stereo file, padding the shorter side with silence,
-// resampled when a target rate differs.
+// resampled when a target rate differs. Streamed in blocks: a first pass over both
+// files finds the peaks the clip check and the normalisation need (only when one of
+// them is on), the second writes.
 WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
                                int targetSampleRate, int targetBitDepth, bool normaliseOn,
                                double normaliseTargetDb, bool detectClipped, const StopCheck& shouldStop = {});
@@ -139,8 +143,99 @@ enum class WholeFileKind
 
 // The whole-file path for a file whose sample rate changes: read, form the output
 // channel(s), resample to targetSampleRate, normalise, apply the clip factor, write.
+// It holds the file in memory several times over; runs use the streamed conversion
+// below, which writes the same bytes.
 WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
                                const juce::File& destination, WholeFileKind kind, int targetSampleRate,
                                const LevelOptions& options, const StopCheck& shouldStop = {});
+
+// The same conversion streamed in blocks, in memory that does not grow with the
+// file: a file of any length the reader can read converts. When normalising it
+// first takes the peak in a streaming pass of its own.
+WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const juce::File& source,
+                                       const juce::File& destination, WholeFileKind kind, int targetSampleRate,
+                                       const LevelOptions& options, const StopCheck& shouldStop = {});
+
+//==============================================================================
+// Staged outputs: written under their temporary names, then finished (flushed to disk
+// and checked) and placed, each step when its owner chooses. A run writes files on
+// several threads, finishes them on others (a flush to disk mostly waits) and places
+// them in list order, so every output gets the name a one-file-at-a-time run would
+// give it. An output never placed leaves nothing behind.
+
+// Which channels of its source a streamed output writes.
+enum class StreamForm
+{
+    allChannels,
+    left,           // channel 0 (of a mono source too)
+    right,          // channel 1 (channel 0 of a mono source)
+    average         // (channel 0 + channel 1) x 0.5
+};
+
+StreamForm streamFormOf (MonoSource source) noexcept;
+StreamForm streamFormOf (WholeFileKind kind) noexcept;
+
+// One streamed output.
+struct StreamedWrite
+{
+    StreamForm form = StreamForm::allChannels;
+    double gain = 1.0;              // skipped when within 1e-12 of 1 (it changes no sample)
+    int bitsPerSample = 24;
+    double chunkSeconds = 3.0;      // block length
+    int outputRate = 0;             // above 0 and not the source's rate: resampled to it
+};
+
+struct StagedWrite
+{
+    WriteStatus status = WriteStatus::writeFailed;   // written: every sample is in the file
+    std::unique_ptr<AudioOutputFile> file;
+    bool finished = false;
+
+    // Finalises, flushes and checks a written output (once); false when there is no
+    // good output to place.
+    bool finish();
+
+    // Places a good output (on the destination or the next free name), finishing it
+    // first if need be; otherwise the status it ended with.
+    WriteOutcome place();
+};
+
+struct StagedCopy
+{
+    CopyOutcome outcome;            // copied: every byte is in the file
+    std::unique_ptr<SafeOutputFile> file;
+    juce::File destination;
+    bool finished = false;
+
+    bool finish();
+
+    // Places a good copy on its exact name (finishing it first if need be); a name
+    // taken meanwhile counts as a file that already existed.
+    CopyOutcome place();
+};
+
+// A streamed output of an open reader, in the format of formatExtension. A resampled
+// output needs a source of at least one frame.
+StagedWrite stageStreamed (juce::AudioFormatReader& reader, const juce::String& formatExtension,
+                           const juce::File& destination, const StreamedWrite& write,
+                           const StopCheck& shouldStop = {});
+
+// A byte copy (nothing is written when the destination already exists).
+StagedCopy stageCopy (const juce::File& source, const juce::File& destination, const StopCheck& shouldStop = {});
+
+// The join of an L/R pair, both passes.
+StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
+                       int targetSampleRate, int targetBitDepth, bool normaliseOn, double normaliseTargetDb,
+                       bool detectClipped, const StopCheck& shouldStop = {});
+
+// The normalisation peak of a conversion of the given kind, from one pass over its
+// source (see measureFile): the kept or formed channel's, or both channels' for
+// stereo, after resampling when resampled; a dual-mono file's is both channels'
+// before any resampling.
+double normalisationPeak (const FileMeasurements& measured, WholeFileKind kind, bool resampled) noexcept;
+
+// The bit depth a join is written with: the target when set, else the left file's,
+// else the right file's, else 24.
+int joinedBitDepth (int leftBits, int rightBits, int targetBitDepth) noexcept;
 
 } // namespace chanfold

@@ -1,26 +1,19 @@
 #include "processing/ProcessingRun.h"
 
-#include "analysis/Fingerprint.h"
-#include "analysis/LevelChecks.h"
-#include "analysis/StereoField.h"
+#include "analysis/WorkerPool.h"
 #include "model/FileFacts.h"
-#include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
 
 #include <cmath>
+#include <memory>
 
 namespace chanfold
 {
 
 namespace
 {
-    bool isSetDepth (int bits) noexcept
-    {
-        return bits == 16 || bits == 24 || bits == 32;
-    }
-
-    // The decision text of a failed operation: whole-file conversions tell reading
-    // from writing; the streamed operations have one failure text each.
+    // The decision text of a failed operation: conversions with a rate change tell
+    // reading from writing; the others have one failure text each.
     juce::String failureText (const juce::String& kind, WriteStatus status, const char* streamedFailure)
     {
         if (streamedFailure != nullptr)
@@ -40,7 +33,7 @@ juce::String completionSentence (int outputs, int sources)
 ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
                               Callbacks c, StopCheck stop)
     : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
-      shouldStop (std::move (stop))
+      gate (std::move (stop))
 {
     registerAudioFormats (formats);
 }
@@ -53,7 +46,7 @@ ProcessingRun::Result ProcessingRun::run()
     if (! folder.ok)
     {
         if (callbacks.onError != nullptr)
-            callbacks.onError (folder.error);
+            gate.call ([&] { callbacks.onError (folder.error); });
         return result;
     }
 
@@ -61,7 +54,7 @@ ProcessingRun::Result ProcessingRun::run()
     if (! subfolders.ok)
     {
         if (callbacks.onError != nullptr)
-            callbacks.onError (outputFolderError);
+            gate.call ([&] { callbacks.onError (outputFolderError); });
         return result;
     }
 
@@ -69,13 +62,18 @@ ProcessingRun::Result ProcessingRun::run()
     result.foldersCreated = true;
     result.outputFolder = layout.outputFolder;
 
+    RunLog::Echo echo;
+
+    if (callbacks.onLogLine != nullptr)
+        echo = [this] (const juce::String& line) { gate.call ([&] { callbacks.onLogLine (line); }); };
+
     const auto startedAt = juce::Time::getCurrentTime();
     result.logFile = runLogFile (layout.outputFolder, startedAt);
-    log.open (result.logFile, targetFolder, layout.outputFolder, callbacks.onLogLine);
+    log.open (result.logFile, targetFolder, layout.outputFolder, std::move (echo));
     log.writeHeader (settings, startedAt);
 
     if (callbacks.onRunFiles != nullptr)
-        callbacks.onRunFiles (layout.outputFolder, result.logFile);
+        gate.call ([&] { callbacks.onRunFiles (layout.outputFolder, result.logFile); });
 
     if (settings.joinLRMonoPairs)
     {
@@ -89,18 +87,73 @@ ProcessingRun::Result ProcessingRun::run()
 
     const auto total = (int) files.size();
 
-    for (int i = 0; i < total; ++i)
     {
-        if (stopped())
-            break;
+        WorkerPool pool (threadCount);
+        bool stoppedEarly = false;
 
-        log.setFileNumber (i + 1);
+        if (settings.skipEmptyAndDup)
+        {
+            std::vector<juce::int64> sizes ((size_t) total);
+            std::vector<bool> takesPart ((size_t) total);
+            pool.forEach (total, [&] (int i, int) { sizes[(size_t) i] = files[(size_t) i].getSize(); });
 
-        if (callbacks.onProgress != nullptr)
-            callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName());
+            for (int i = 0; i < total; ++i)
+                takesPart[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) == 0;
 
-        if (processFile (files[(size_t) i], i) == FileTurn::stopped)
-            break;
+            stoppedEarly = ! contents.find (files, sizes, takesPart, pool, gate.asCheck());
+        }
+
+        std::vector<std::unique_ptr<juce::AudioFormatManager>> workerFormats;
+
+        for (int w = 0; w < pool.size(); ++w)
+        {
+            workerFormats.push_back (std::make_unique<juce::AudioFormatManager>());
+            registerAudioFormats (*workerFormats.back());
+        }
+
+        // Flushing an output to disk mostly waits, so workers hand it to threads of its
+        // own and go on; several flushes under way at once also cost the disk less.
+        BackgroundJobs finishing (16);
+
+        // Workers run at most this many files ahead of the placing and logging.
+        const auto window = 16 * pool.size();
+
+        OrderedResults<std::shared_ptr<FileWork>> results (pool, stoppedEarly ? 0 : total, window, [&] (int i, int worker)
+        {
+            auto work = std::make_shared<FileWork> (prepareFile (i, *workerFormats[(size_t) worker]));
+
+            // The job holds the work weakly: the work holds the job's future.
+            if (work->staged && ! work->stopped)
+                work->finishing = finishing.submit ([weak = std::weak_ptr<FileWork> (work)]
+                {
+                    if (const auto w = weak.lock())
+                    {
+                        w->write.finish();
+                        w->copy.finish();
+                    }
+                });
+
+            return work;
+        });
+
+        for (int i = 0; i < total && ! stoppedEarly; ++i)
+        {
+            if (stopped())
+                break;
+
+            log.setFileNumber (i + 1);
+
+            if (callbacks.onProgress != nullptr)
+                gate.call ([&] { callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName()); });
+
+            const auto work = results.take (i);
+
+            if (work->finishing.valid())
+                work->finishing.wait();
+
+            if (work->stopped || finishFile (*work) == FileTurn::stopped)
+                break;
+        }
     }
 
     result.stopped = stopped();
@@ -112,7 +165,7 @@ ProcessingRun::Result ProcessingRun::run()
     result.counters = counters;
 
     if (callbacks.onFinished != nullptr)
-        callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total);
+        gate.call ([&] { callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total); });
 
     return result;
 }
@@ -122,91 +175,79 @@ void ProcessingRun::recordWritten (int bitDepth)
     writtenBitDepths.push_back (bitDepth);
 }
 
-ProcessingRun::FileTurn ProcessingRun::processFile (const juce::File& file, int index)
+ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
 {
-    const auto path = file.getFullPathName();
+    auto& job = work.job;
+    auto& entry = job.entry;
 
-    if (auto pair = pairByLeftFile.find (path); pair != pairByLeftFile.end())
-        return joinPair (pair->second);
-
-    if (pairMembers.count (path) > 0)
-        return FileTurn::done;   // the right half is written with its pair
-
-    auto reader = openAudioReader (formats, file);
-
-    if (reader == nullptr)
+    switch (work.kind)
     {
-        ++counters.errors;
-        log.writeUnreadableEntry (file, "Error: could not create audio reader");
-        return FileTurn::done;
+        case FileWork::Kind::nothing:
+            return FileTurn::done;   // the right half is written with its pair
+
+        case FileWork::Kind::join:
+            return finishPair (work);
+
+        case FileWork::Kind::unreadable:
+            ++counters.errors;
+            log.writeUnreadableEntry (job.file, "Error: could not create audio reader");
+            return FileTurn::done;
+
+        case FileWork::Kind::unreadableAudio:
+            // A read that fails part-way is a failure of the file, never silence.
+            ++counters.errors;
+            log.writeUnreadableEntry (job.file, "Error: could not read the audio data");
+            return FileTurn::done;
+
+        case FileWork::Kind::multiChannel:
+            ++counters.multiChannelSkipped;
+            entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
+            log.writeFileEntry (entry);
+            return FileTurn::done;
+
+        case FileWork::Kind::empty:
+            ++counters.emptySkipped;
+            entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
+            log.writeFileEntry (entry);
+            return FileTurn::done;
+
+        case FileWork::Kind::output:
+            break;
     }
 
-    FileEntry entry;
-    entry.source = file;
-    entry.channels = (int) reader->numChannels;
-    entry.sampleRate = (int) std::lround (reader->sampleRate);
-    entry.bitsPerSample = (int) reader->bitsPerSample;
-    entry.durationSeconds = entry.sampleRate >= 1 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
-
-    if (entry.channels != 1 && entry.channels != 2)
+    if (work.content >= 0 && seenFingerprints.add (juce::String (work.content), job.file.getFullPathName()))
     {
-        ++counters.multiChannelSkipped;
-        entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
+        // A skipped copy is logged before any analysis of its own, as it is met.
+        FileEntry skipped;
+        skipped.source = entry.source;
+        skipped.channels = entry.channels;
+        skipped.sampleRate = entry.sampleRate;
+        skipped.bitsPerSample = entry.bitsPerSample;
+        skipped.durationSeconds = entry.durationSeconds;
+        entry = skipped;
+
+        ++counters.duplicatesSkipped;
+        entry.decision = "Skipped (duplicate of an already processed file)";
         log.writeFileEntry (entry);
         return FileTurn::done;
     }
 
-    bool clipped = false;
+    auto& plan = work.plan;
 
-    if (settings.skipEmptyAndDup || settings.detectClipped)
-    {
-        const auto peak = measurePeak (*reader, entry.channels, shouldStop);
+    // Written ahead under the name its worker chose; a name that depends on what is
+    // already in the output folder is chosen again now that every earlier output is
+    // there, and the rare output whose name changed is written again.
+    if (work.staged && plan.destination() != plan.stagedDestination)
+        work.staged = false;
 
-        if (stopped())
-            return FileTurn::stopped;
+    if (! work.staged)
+        stage (work, formats);
 
-        clipped = settings.detectClipped && isClippedPeak (peak);
+    if (plan.copy)
+        return finishCopy (job, work.copy.place(), plan.stagedDestination, plan.stereo);
 
-        if (settings.skipEmptyAndDup)
-        {
-            if (isEmptyPeak (peak))
-            {
-                ++counters.emptySkipped;
-                entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
-                log.writeFileEntry (entry);
-                return FileTurn::done;
-            }
-
-            const auto fingerprint = contentFingerprint (file, shouldStop);
-
-            if (stopped())
-                return FileTurn::stopped;
-
-            if (seenFingerprints.add (fingerprint, path))
-            {
-                ++counters.duplicatesSkipped;
-                entry.decision = "Skipped (duplicate of an already processed file)";
-                log.writeFileEntry (entry);
-                return FileTurn::done;
-            }
-        }
-    }
-
-    reader.reset();
-
-    FileJob job;
-    job.file = file;
-    job.index = index;
-    job.entry = entry;
-    job.level = { settings.chunkSeconds, settings.targetBitDepth, settings.normaliseOn,
-                  settings.normaliseTargetDb, clipped ? clipSafetyGain : 1.0 };
-    job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
-    job.needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
-
-    const bool needsBitDepth = isSetDepth (settings.targetBitDepth) && settings.targetBitDepth != entry.bitsPerSample;
-    const bool needsRewrite = needsBitDepth || settings.normaliseOn || clipped;
-
-    return entry.channels == 1 ? processMono (job, needsRewrite) : processStereo (job, needsRewrite);
+    return finishWrite (job, work.write.place(), plan.kind, plan.successText, plan.streamedFailure,
+                        plan.counter != nullptr ? &(counters.*plan.counter) : nullptr, plan.stereo);
 }
 
 ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutcome& copy, const juce::File& destination,
@@ -267,144 +308,30 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
     return FileTurn::done;
 }
 
-ProcessingRun::FileTurn ProcessingRun::processMono (FileJob& job, bool needsRewrite)
+ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
 {
-    const auto destination = applySequentialPrefix (mirroredPath (job.file, targetFolder, layout.monoFolder),
-                                                    job.index, settings.prefixSequential);
+    auto& pair = *work.pair;
+    auto& entry = work.job.entry;
 
-    if (job.needsResample)
-        return finishWrite (job, convertWholeFile (formats, job.file, destination, WholeFileKind::mono,
-                                                   settings.targetSampleRate, job.level, shouldStop),
-                            "Mono", "Mono -> Resampled/Rewritten", nullptr, nullptr, false);
+    if (work.staged && work.plan.destination() != work.plan.stagedDestination)
+        work.staged = false;
 
-    if (needsRewrite)
-        return finishWrite (job, rewriteStreamed (formats, job.file, destination, false, job.level, false, shouldStop),
-                            "Mono", "Mono -> Rewritten", "Rewrite FAILED", nullptr, false);
+    if (! work.staged)
+        stage (work, formats);
 
-    return finishCopy (job, copyPreservingExisting (job.file, destination, shouldStop), destination, false);
-}
+    const auto outcome = work.write.place();
 
-ProcessingRun::FileTurn ProcessingRun::processStereo (FileJob& job, bool needsRewrite)
-{
-    const auto& file = job.file;
-    const auto& level = job.level;
-    const auto rate = settings.targetSampleRate;
-
-    const auto prefixed = [&] (const juce::File& root)
-    {
-        return applySequentialPrefix (mirroredPath (file, targetFolder, root), job.index, settings.prefixSequential);
-    };
-
-    const auto monoDestination = [&]
-    {
-        const auto d = prefixed (layout.monoFolder);
-        return settings.appendMono ? appendMonoSuffix (d) : d;
-    };
-
-    if (settings.stripSilentStereoSide)
-    {
-        const auto side = detectSilentSide (formats, file, settings.chunkSeconds, shouldStop);
-
-        if (stopped())
-            return FileTurn::stopped;
-
-        if (side.silentSideFound)
-        {
-            const bool keepLeft = side.keptSide == 0;
-            const auto destination = monoDestination();
-            const auto outcome = job.needsResample
-                ? convertWholeFile (formats, file, destination, keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight,
-                                    rate, level, shouldStop)
-                : convertToMonoStreamed (formats, file, destination, keepLeft ? MonoSource::left : MonoSource::right,
-                                         level, shouldStop);
-
-            return finishWrite (job, outcome, "One-sided stereo",
-                                juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT"),
-                                "Conversion FAILED", &counters.silentSideConverted, false);
-        }
-    }
-
-    const auto field = analyseStereoField (formats, file, settings.chunkSeconds, settings.corrThreshold,
-                                           settings.midSideTrigger, settings.pannedMonoMaxDiffDb, false, shouldStop);
-    if (stopped())
-        return FileTurn::stopped;
-
-    auto& entry = job.entry;
-    entry.correlation = field.medianCorrelation;
-    entry.sideMidDb = field.medianSideMidDb;
-    entry.activeChunks = field.activeChunks;
-    entry.silentChunks = field.silentChunks;
-    entry.totalChunks = field.totalChunks;
-
-    if (field.isDualMono)
-    {
-        const auto destination = monoDestination();
-        const auto outcome = job.needsResample
-            ? convertWholeFile (formats, file, destination, WholeFileKind::dualMono, rate, level, shouldStop)
-            : rewriteStreamed (formats, file, destination, true, level, true, shouldStop);
-
-        return finishWrite (job, outcome, "Dual mono",
-                            job.needsResample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono",
-                            "Conversion FAILED", &counters.dualMonoConverted, false);
-    }
-
-    if (field.isPannedMono)
-    {
-        const auto destination = pannedMonoOutputPath (prefixed (layout.monoFolder), field.panLeft, field.panPercent);
-        const auto outcome = job.needsResample
-            ? convertWholeFile (formats, file, destination, WholeFileKind::pannedMono, rate, level, shouldStop)
-            : convertToMonoStreamed (formats, file, destination, MonoSource::average, level, shouldStop);
-
-        const auto success = "Panned mono stereo -> Converted to mono, estimated pan "
-                           + juce::String (field.panLeft ? "L" : "R") + juce::String (field.panPercent)
-                           + ", L/R diff " + juce::String (field.panDiffDb, 1) + " dB";
-
-        return finishWrite (job, outcome, "Panned mono stereo", success, "Conversion FAILED",
-                            &counters.pannedMonoConverted, false);
-    }
-
-    const auto destination = prefixed (layout.stereoFolder);
-
-    if (job.needsResample)
-        return finishWrite (job, convertWholeFile (formats, file, destination, WholeFileKind::stereo, rate, level, shouldStop),
-                            "Stereo", "Stereo -> Resampled/Rewritten", nullptr, nullptr, true);
-
-    if (needsRewrite)
-        return finishWrite (job, rewriteStreamed (formats, file, destination, false, level, true, shouldStop),
-                            "Stereo", "Stereo -> Rewritten", "Rewrite FAILED", nullptr, true);
-
-    return finishCopy (job, copyPreservingExisting (file, destination, shouldStop), destination, true);
-}
-
-ProcessingRun::FileTurn ProcessingRun::joinPair (const LRPair& pair)
-{
-    const auto destination = pairOutputPath (pair, targetFolder, layout.stereoFolder, settings.prefixSequential);
-    const auto outcome = joinPairToStereo (formats, pair, destination, settings.targetSampleRate, settings.targetBitDepth,
-                                           settings.normaliseOn, settings.normaliseTargetDb, settings.detectClipped,
-                                           shouldStop);
     if (outcome.status == WriteStatus::stopped)
         return FileTurn::stopped;
-
-    FileEntry entry;
-    entry.source = pair.left;
-    entry.sampleRate = pair.sampleRate;
-    entry.bitsPerSample = pair.bitsPerSample;
-
-    if (auto reader = openAudioReader (formats, pair.left))
-    {
-        entry.sampleRate = (int) std::lround (reader->sampleRate);
-        entry.bitsPerSample = (int) reader->bitsPerSample;
-    }
-
-    entry.durationSeconds = entry.sampleRate >= 1 ? (double) pair.maxLength / entry.sampleRate : 0.0;
 
     if (outcome.succeeded())
     {
         ++counters.pairsJoined;
         ++counters.filesRewritten;
         ++counters.outputsWritten;
-        recordWritten (isSetDepth (settings.targetBitDepth) ? settings.targetBitDepth
-                                                            : (entry.bitsPerSample > 0 ? entry.bitsPerSample : 24));
+        // The left file's depth stands for the pair here, even where the join itself
+        // took the right file's (joinedBitDepth).
+        recordWritten (effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth));
         entry.channels = 2;
         entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
         entry.stereoOutput = outcome.destination;

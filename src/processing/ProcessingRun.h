@@ -4,7 +4,10 @@
 #include "processing/OutputLayout.h"
 #include "processing/RunCounters.h"
 #include "processing/RunLog.h"
+#include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
+#include "analysis/StopGate.h"
+#include "model/FileFacts.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
 #include "preflight/PairMatching.h"
@@ -12,7 +15,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -20,9 +25,13 @@ namespace chanfold
 {
 
 // One processing run: creates the output folders and the run log, classifies every
-// file of the preflight's list again and writes its output, one file after another,
-// then writes the log's footer. It runs entirely on the calling thread; the
-// window's worker thread and the command line are thin shells around run().
+// file of the preflight's list again and writes its output, then writes the log's
+// footer. A pool of worker threads reads each file once for its classification, its
+// duplicate test and its normalisation, and writes its output under a temporary
+// name (the second and last read); the calling thread takes their results in list
+// order, places each output and logs it, so every name, log line, callback and
+// counter is what one thread handling the files in turn would make. The window's
+// worker thread and the command line are thin shells around run().
 class ProcessingRun
 {
 public:
@@ -52,12 +61,18 @@ public:
     };
 
     // The stop check is asked before each file and between the blocks of every
-    // read and write, so a stop also ends a long file early: its temporary output
-    // is removed and it gets no log entry.
+    // read and write, also on the workers, so a stop also ends a long file early:
+    // its temporary output is removed and it gets no log entry. It is never asked
+    // while a callback runs, nor by two threads at once.
     ProcessingRun (const juce::File& targetFolder, std::vector<juce::File> files, const RunSettings& settings,
                    Callbacks callbacks, StopCheck shouldStop = {});
 
     Result run();
+
+    // The number of worker threads; 0 (the default) is one per core, 1 reads and
+    // writes every file on the calling thread (flushes to disk still run on threads
+    // of their own). Set before run().
+    void setThreadCount (int threads) { threadCount = threads; }
 
     int totalFiles() const noexcept { return (int) files.size(); }
 
@@ -70,33 +85,68 @@ private:
         juce::File file;
         int index = 0;              // 0-based position in the list
         FileEntry entry;
-        LevelOptions level;
         int writtenDepth = 0;       // the depth a writer gives it
         bool needsResample = false;
     };
 
-    FileTurn processFile (const juce::File& file, int index);
-    FileTurn joinPair (const LRPair& pair);
-    FileTurn processMono (FileJob& job, bool needsRewrite);
-    FileTurn processStereo (FileJob& job, bool needsRewrite);
+    // The output a file gets, and how its outcome is logged and counted.
+    struct OutputPlan
+    {
+        bool copy = false;                          // else a streamed write
+        bool stereo = false;                        // a copy's counters, a write's output line
+        StreamedWrite write;
+        std::function<juce::File()> destination;    // asked again when the output is placed
+        juce::File stagedDestination;
+        juce::String kind, successText;
+        const char* streamedFailure = nullptr;
+        int RunCounters::* counter = nullptr;
+    };
+
+    // What a worker made of one file.
+    struct FileWork
+    {
+        enum class Kind { nothing, join, unreadable, unreadableAudio, multiChannel, empty, output };
+
+        Kind kind = Kind::nothing;
+        bool stopped = false;
+        FileJob job;
+        OutputPlan plan;
+        int content = -1;                           // the first file with the same bytes
+        bool staged = false;
+        StagedWrite write;
+        StagedCopy copy;
+        std::shared_future<void> finishing;         // the staged output's flush, when handed on
+        const LRPair* pair = nullptr;
+    };
+
+    // Worker side: reads, classifies and writes one file under a temporary name.
+    FileWork prepareFile (int index, juce::AudioFormatManager& workerFormats);
+    FileWork preparePair (const LRPair& pair, juce::AudioFormatManager& workerFormats);
+    void planOutput (FileWork& work, FileCategory category, const FileMeasurements& measured, bool clipped);
+    void stage (FileWork& work, juce::AudioFormatManager& workerFormats);
+
+    // Calling thread: places and logs one file's output, in list order.
+    FileTurn finishFile (FileWork& work);
+    FileTurn finishPair (FileWork& work);
 
     // Logs a copy's outcome and counts it.
     FileTurn finishCopy (FileJob& job, const CopyOutcome& copy, const juce::File& destination, bool stereo);
 
-    // Logs a written output's outcome and counts it. Whole-file conversions fail with
-    // "Read FAILED" or "Write FAILED", streamed ones with their own failure text.
+    // Logs a written output's outcome and counts it. Conversions with a rate change
+    // fail with "Read FAILED" or "Write FAILED", the others with their own text.
     FileTurn finishWrite (FileJob& job, const WriteOutcome& outcome, const juce::String& kind,
                           const juce::String& successText, const char* streamedFailure,
                           int* kindCounter, bool stereoOutput);
 
     void recordWritten (int bitDepth);
-    bool stopped() const { return stopRequested (shouldStop); }
+    bool stopped() { return gate(); }
 
     const juce::File targetFolder;
     const std::vector<juce::File> files;
     const RunSettings settings;
     Callbacks callbacks;
-    StopCheck shouldStop;
+    StopGate gate;
+    int threadCount = 0;
 
     juce::AudioFormatManager formats;
     OutputLayout layout;
@@ -104,8 +154,10 @@ private:
     RunCounters counters;
     std::vector<int> writtenBitDepths;
     DuplicateGroups seenFingerprints;
+    ContentGroups contents;
     std::set<juce::String> pairMembers;
     std::map<juce::String, LRPair> pairByLeftFile;
+    std::mutex folderMutex;
 };
 
 // "12 output files completed successfully from 1 source file."

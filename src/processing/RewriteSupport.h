@@ -2,11 +2,13 @@
 
 // Small pieces shared by the rewriting operations (not part of their interface).
 
+#include "analysis/StreamingResampler.h"
 #include "model/StopCheck.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <vector>
 
 namespace chanfold
 {
@@ -79,6 +81,82 @@ namespace rewriting
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, n);
         return (double) juce::jmax (range.getEnd(), -range.getStart());
     }
+
+    // Resamples the channels of a streamed output in step. Input is fed in slices and
+    // each slice's output of every channel is handed on together, so what is held at
+    // once stays small whatever the ratio of the rates.
+    class ChannelResamplers
+    {
+    public:
+        static constexpr int sliceFrames = 8192;
+
+        ChannelResamplers (int numChannels, double sourceRate, double targetRate, juce::int64 length)
+        {
+            resamplers.reserve ((size_t) numChannels);
+            outputs.resize ((size_t) numChannels);
+
+            for (int c = 0; c < numChannels; ++c)
+                resamplers.emplace_back (sourceRate, targetRate, length);
+        }
+
+        // Feeds n frames of every channel; write (float* const* channels, int n) gets the
+        // output and returns false to give up, which push then returns.
+        template <typename Write>
+        bool push (float* const* channels, int n, Write&& write)
+        {
+            for (int start = 0; start < n; start += sliceFrames)
+            {
+                const auto k = juce::jmin (sliceFrames, n - start);
+
+                for (size_t c = 0; c < resamplers.size(); ++c)
+                    resamplers[c].push (channels[c] + start, k, Collector { outputs[c] });
+
+                if (! handOn (write))
+                    return false;
+            }
+
+            return true;
+        }
+
+        // After the last input: the rest of the output.
+        template <typename Write>
+        bool finish (Write&& write)
+        {
+            for (size_t c = 0; c < resamplers.size(); ++c)
+                resamplers[c].finish (Collector { outputs[c] });
+
+            return handOn (write);
+        }
+
+    private:
+        struct Collector
+        {
+            std::vector<float>& output;
+            void operator() (const float* samples, int n) const { output.insert (output.end(), samples, samples + n); }
+        };
+
+        // Every channel gathers the same number of samples.
+        template <typename Write>
+        bool handOn (Write& write)
+        {
+            const auto n = outputs.empty() ? 0 : (int) outputs.front().size();
+            pointers.clear();
+
+            for (auto& o : outputs)
+                pointers.push_back (o.data());
+
+            const bool ok = n == 0 || write (pointers.data(), n);
+
+            for (auto& o : outputs)
+                o.clear();
+
+            return ok;
+        }
+
+        std::vector<StreamingResampler> resamplers;
+        std::vector<std::vector<float>> outputs;
+        std::vector<float*> pointers;
+    };
 }
 
 } // namespace chanfold

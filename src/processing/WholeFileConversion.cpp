@@ -1,5 +1,6 @@
-// The operations that hold whole files in memory: reading, resampling, the
-// conversions with a sample-rate change and the join of an L/R pair.
+// The operations that hold whole files in memory: reading, resampling and the
+// conversions with a sample-rate change (the reference the streamed conversion
+// matches).
 
 #include "processing/AudioRewriting.h"
 
@@ -275,92 +276,6 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     return writeBufferFile (destination, source.getFileExtension().toLowerCase(), output, outputRate,
                             effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth), whole.metadata,
                             stop.asCheck());
-}
-
-//==============================================================================
-WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
-                               int targetSampleRate, int targetBitDepth, bool normaliseOn,
-                               double normaliseTargetDb, bool detectClipped, const StopCheck& shouldStop)
-{
-    StopLatch stop (shouldStop);
-
-    // Both sides, the stereo buffer, one padded channel and the resampled stereo
-    // result, sized by the left file.
-    const MemoryEstimate estimate = [&] (int, juce::int64 frames, double rate)
-    {
-        const auto n = (double) frames;
-        const auto ratio = targetSampleRate > 0 && rate > 0.0 ? targetSampleRate / rate : 1.0;
-        return (2.0 * n + 2.0 * n + n + guardSamples + 2.0 * (n * ratio + 1.0)) * sizeof (float);
-    };
-
-    WholeFile left, right;
-    auto read = readWhole (formats, pair.left, left, estimate, stop);
-
-    if (read == ReadResult::ok)
-        read = readWhole (formats, pair.right, right, sourceAndOneCopy, stop);
-
-    if (read != ReadResult::ok)
-        return readOutcome (read);
-
-    if (left.numChannels != 1 || right.numChannels != 1 || left.sampleRate <= 0 || left.sampleRate != right.sampleRate)
-        return { WriteStatus::readFailed, {} };
-
-    const auto length = juce::jmin (pair.maxLength, longestWholeFile);
-
-    if (length < 1)
-        return { WriteStatus::readFailed, {} };
-
-    const int frames = (int) length;
-    juce::AudioBuffer<float> stereo;
-
-    try
-    {
-        stereo.setSize (2, frames);
-        stereo.clear();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return { WriteStatus::readFailed, {} };
-    }
-
-    stereo.copyFrom (0, 0, left.buffer, 0, 0, juce::jmin (frames, left.buffer.getNumSamples()));
-    stereo.copyFrom (1, 0, right.buffer, 0, 0, juce::jmin (frames, right.buffer.getNumSamples()));
-    left.buffer = juce::AudioBuffer<float>();
-    right.buffer = juce::AudioBuffer<float>();
-
-    const bool clipped = detectClipped && bufferPeak (stereo, true) > clipLevelGain();
-    int outputRate = left.sampleRate;
-
-    if (targetSampleRate > 0)
-    {
-        if (targetSampleRate != left.sampleRate)
-        {
-            stereo = resampleWith (stereo, left.sampleRate, targetSampleRate, stop);
-
-            if (stop.hasFired())
-                return { WriteStatus::stopped, {} };
-
-            if (stereo.getNumChannels() < 1)
-                return { WriteStatus::readFailed, {} };
-        }
-
-        outputRate = targetSampleRate;
-    }
-
-    scale (stereo, levelGain (normaliseOn, normaliseTargetDb, bufferPeak (stereo, true),
-                              clipped ? clipSafetyGain : 1.0));
-
-    int bits = 24;
-
-    if (targetBitDepth == 16 || targetBitDepth == 24 || targetBitDepth == 32)
-        bits = targetBitDepth;
-    else if (left.bitsPerSample > 0)
-        bits = left.bitsPerSample;
-    else if (right.bitsPerSample > 0)
-        bits = right.bitsPerSample;
-
-    return writeBufferFile (destination, pair.left.getFileExtension().toLowerCase(), stereo, outputRate, bits,
-                            left.metadata, stop.asCheck());
 }
 
 } // namespace chanfold

@@ -98,6 +98,26 @@ TEST (CliPreflight, SwitchesFollowTheWindowsSnapshotRules)
     EXPECT_TRUE (flat.out.endsWith ("Found 1 empty file. Clipped-file detection disabled.\n\n"));
 }
 
+TEST (CliPreflight, JobsChangeOnlyHowManyThreadsRead)
+{
+    TempFolder temp;
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto tone = sine (3000 + 500 * i, 100.0 + 40.0 * i, 0.5);
+        writeAudio (temp.file ("f" + juce::String (i) + ".wav"), i % 2 == 0 ? Channels { tone, tone } : Channels { tone });
+    }
+    temp.file ("f3.wav").copyFileTo (temp.file ("g3.wav"));
+
+    const auto expected = enginePreflightText (RunSettings {}, temp.path());
+
+    for (const auto* jobs : { "1", "3", "0" })
+    {
+        const auto r = runCli ({ "preflight", "--jobs", jobs, temp.path().getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << jobs;
+        EXPECT_EQ (r.out, expected) << jobs;
+    }
+}
+
 struct UsageCase
 {
     std::vector<const char*> args;
@@ -130,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P (Options, CliUsageErrors, ::testing::Values (
     UsageCase { { "preflight", "--mid-side-trigger", "0", "DIR" }, "--mid-side-trigger" },
     UsageCase { { "preflight", "--pan-bias", "25", "DIR" }, "--pan-bias" },
     UsageCase { { "preflight", "--normalise", "3", "DIR" }, "--normalise" },
+    UsageCase { { "preflight", "--jobs", "-1", "DIR" }, "--jobs" },
     UsageCase { { "preflight", "--chunk-seconds", "abc", "DIR" }, "--chunk-seconds" },
     UsageCase { { "preflight", "--frobnicate", "DIR" }, "--frobnicate" },
     UsageCase { { "preflight" }, "FOLDER" },

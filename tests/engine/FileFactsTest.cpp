@@ -89,3 +89,76 @@ TEST (FileFacts, LargeFileLimitIs512MiB)
     EXPECT_FALSE (isLargeFile (0));
     EXPECT_TRUE (isLargeFile ((juce::int64) 5 * 1024 * 1024 * 1024));
 }
+
+TEST (FileFacts, ClassifyAppliesTheRulesInTheirOrder)
+{
+    using C = FileCategory;
+    const auto mono = AudioFileFacts { 1, 44100, 24, 1000 };
+    const auto stereo = AudioFileFacts { 2, 44100, 24, 1000 };
+    const auto quad = AudioFileFacts { 4, 44100, 24, 1000 };
+    const auto none = AudioFileFacts { 0, 44100, 24, 1000 };
+
+    RunSettings strip;
+    strip.stripSilentStereoSide = true;
+    RunSettings depth16;
+    depth16.targetBitDepth = 16;
+    depth16.targetSampleRate = 48000;
+    RunSettings noDetection;
+    noDetection.detectDupEmpty = false;
+    noDetection.detectClipped = false;
+
+    FileFindings silent;
+    silent.peakMeasured = true;
+    silent.peak = 0.0;
+    FileFindings loud = silent;
+    loud.peak = 1.0;
+    loud.repeatsEarlierFile = true;
+    FileFindings oneSidedDual;
+    oneSidedDual.silentSideFound = true;
+    oneSidedDual.dualMono = true;
+    oneSidedDual.pannedMono = true;
+    FileFindings dualAndPanned = oneSidedDual;
+    dualAndPanned.silentSideFound = false;
+    FileFindings panned;
+    panned.pannedMono = true;
+    FileFindings pairSilent = silent;
+    pairSilent.pairMember = true;
+    pairSilent.repeatsEarlierFile = true;
+
+    const struct
+    {
+        const char* name;
+        const AudioFileFacts* facts;
+        juce::int64 size;
+        FileFindings findings;
+        RunSettings settings;
+        C category;
+        bool empty, clipped, duplicate, large, rateChange, depthChange;
+    } cases[] = {
+        { "no reader", nullptr, 10, loud, {}, C::Unreadable, false, false, false, false, false, false },
+        { "four channels", &quad, largeFileBytes, loud, {}, C::MultiChannel, false, false, false, false, false, false },
+        { "no channels", &none, 10, {}, {}, C::MultiChannel, false, false, false, false, false, false },
+        { "silent mono", &mono, 10, silent, {}, C::Mono, true, false, false, false, false, false },
+        { "loud repeated mono", &mono, 10, loud, {}, C::Mono, false, true, true, false, false, false },
+        { "detection off", &mono, 10, loud, noDetection, C::Mono, false, false, false, false, false, false },
+        { "pair member", &mono, largeFileBytes, pairSilent, depth16, C::PairMember, false, false, false, true, true, true },
+        { "one-sided and dual", &stereo, largeFileBytes - 1, oneSidedDual, strip, C::OneSidedStereo, false, false, false, false, false, false },
+        { "one-sided, stripping off", &stereo, 10, oneSidedDual, {}, C::DualMono, false, false, false, false, false, false },
+        { "dual before panned", &stereo, 10, dualAndPanned, {}, C::DualMono, false, false, false, false, false, false },
+        { "panned", &stereo, 10, panned, depth16, C::PannedMono, false, false, false, false, true, true },
+        { "stereo", &stereo, 10, {}, {}, C::Stereo, false, false, false, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = classify (c.facts, c.size, c.findings, c.settings);
+        EXPECT_EQ (r.category, c.category);
+        EXPECT_EQ (r.flags.empty, c.empty);
+        EXPECT_EQ (r.flags.clipped, c.clipped);
+        EXPECT_EQ (r.flags.duplicate, c.duplicate);
+        EXPECT_EQ (r.flags.large, c.large);
+        EXPECT_EQ (r.flags.sampleRateChange, c.rateChange);
+        EXPECT_EQ (r.flags.bitDepthChange, c.depthChange);
+    }
+}

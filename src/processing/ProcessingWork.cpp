@@ -1,0 +1,308 @@
+// The worker side of a processing run: one file read once for its classification,
+// its duplicate test and its normalisation, then its output written under a
+// temporary name, waiting for the calling thread to place it in list order.
+
+#include "processing/ProcessingRun.h"
+
+#include "audiofile/AudioReading.h"
+#include "analysis/FileMeasurement.h"
+#include "model/FileFacts.h"
+#include "processing/RewriteSupport.h"
+
+#include <cmath>
+
+namespace chanfold
+{
+
+ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormatManager& workerFormats)
+{
+    const auto& file = files[(size_t) index];
+    const auto path = file.getFullPathName();
+
+    if (auto pair = pairByLeftFile.find (path); pair != pairByLeftFile.end())
+    {
+        auto work = preparePair (pair->second, workerFormats);
+        work.job.index = index;
+        return work;
+    }
+
+    FileWork work;
+    auto& job = work.job;
+    job.file = file;
+    job.index = index;
+
+    if (pairMembers.count (path) > 0)
+        return work;   // the right half is written with its pair
+
+    auto reader = openAudioReader (workerFormats, file);
+
+    if (reader == nullptr)
+    {
+        work.kind = FileWork::Kind::unreadable;
+        return work;
+    }
+
+    auto& entry = job.entry;
+    entry.source = file;
+    entry.channels = (int) reader->numChannels;
+    entry.sampleRate = (int) std::lround (reader->sampleRate);
+    entry.bitsPerSample = (int) reader->bitsPerSample;
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+
+    if (entry.channels != 1 && entry.channels != 2)
+    {
+        work.kind = FileWork::Kind::multiChannel;
+        return work;
+    }
+
+    job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
+    job.needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
+
+    const bool stereo = entry.channels == 2;
+    const bool levelChecks = settings.skipEmptyAndDup || settings.detectClipped;
+
+    MeasurementRequest request;
+    request.peaks = levelChecks || settings.normaliseOn;
+    request.channels = entry.channels;
+    request.averagePeak = stereo && settings.normaliseOn;
+    request.silentSide = stereo && settings.stripSilentStereoSide;
+    request.stereoField = stereo;
+    request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger, settings.pannedMonoMaxDiffDb };
+    request.resampledRate = settings.normaliseOn && job.needsResample ? settings.targetSampleRate : 0;
+
+    const auto measured = measureFile (*reader, request, gate.asCheck());
+    reader.reset();
+
+    if (measured.status == ReadStatus::stopped)
+    {
+        work.stopped = true;
+        return work;
+    }
+
+    if (measured.status == ReadStatus::failed)
+    {
+        work.kind = FileWork::Kind::unreadableAudio;
+        return work;
+    }
+
+    AudioFileFacts facts { entry.channels, entry.sampleRate, entry.bitsPerSample, 0 };
+    FileFindings found;
+    found.peakMeasured = levelChecks;
+    found.peak = measured.peak();
+    found.silentSideFound = measured.silentSide.silentSideFound;
+    found.dualMono = measured.stereoField.isDualMono;
+    found.pannedMono = measured.stereoField.isPannedMono;
+
+    const auto c = classify (&facts, file.getSize(), found, settings);
+
+    if (settings.skipEmptyAndDup && c.flags.empty)
+    {
+        work.kind = FileWork::Kind::empty;
+        return work;
+    }
+
+    work.kind = FileWork::Kind::output;
+    work.content = settings.skipEmptyAndDup ? contents.firstCopyOf (index) : -1;
+    planOutput (work, c.category, measured, c.flags.clipped);
+
+    // A later copy of an earlier file is skipped when its turn comes (unless the
+    // earlier one failed), so it is not written ahead.
+    if (work.content < 0 || work.content == index)
+        stage (work, workerFormats);
+
+    return work;
+}
+
+void ProcessingRun::planOutput (FileWork& work, FileCategory category, const FileMeasurements& measured, bool clipped)
+{
+    auto& job = work.job;
+    auto& plan = work.plan;
+    const auto& file = job.file;
+    const auto index = job.index;
+    const auto resample = job.needsResample;
+    const auto clipFactor = clipped ? clipSafetyGain : 1.0;
+
+    const auto prefixed = [this, file, index] (const juce::File& root)
+    {
+        return applySequentialPrefix (mirroredPath (file, targetFolder, root), index, settings.prefixSequential);
+    };
+
+    const auto monoDestination = [this, prefixed]
+    {
+        const auto d = prefixed (layout.monoFolder);
+        return settings.appendMono ? appendMonoSuffix (d) : d;
+    };
+
+    // A streamed write of the given kind: its channels, its gain and depth, and the
+    // target rate when the file's rate changes.
+    const auto streamed = [&] (WholeFileKind kind)
+    {
+        plan.copy = false;
+        plan.write.form = streamFormOf (kind);
+        plan.write.gain = rewriting::levelGain (settings.normaliseOn, settings.normaliseTargetDb,
+                                                normalisationPeak (measured, kind, resample), clipFactor);
+        plan.write.bitsPerSample = job.writtenDepth;
+        plan.write.chunkSeconds = settings.chunkSeconds;
+        plan.write.outputRate = resample ? settings.targetSampleRate : 0;
+    };
+
+    const bool needsBitDepth = (settings.targetBitDepth == 16 || settings.targetBitDepth == 24 || settings.targetBitDepth == 32)
+                            && settings.targetBitDepth != job.entry.bitsPerSample;
+    const bool needsRewrite = needsBitDepth || settings.normaliseOn || clipped;
+
+    if (category == FileCategory::Mono)
+    {
+        plan.destination = [prefixed, this] { return prefixed (layout.monoFolder); };
+        plan.kind = "Mono";
+
+        if (resample || needsRewrite)
+        {
+            streamed (WholeFileKind::mono);
+            plan.write.form = resample ? StreamForm::left : StreamForm::allChannels;
+            plan.successText = resample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
+            plan.streamedFailure = "Rewrite FAILED";
+        }
+        else
+        {
+            plan.copy = true;
+        }
+
+        return;
+    }
+
+    auto& entry = job.entry;
+
+    if (category == FileCategory::OneSidedStereo)
+    {
+        const bool keepLeft = measured.silentSide.keptSide == 0;
+        streamed (keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight);
+        plan.destination = monoDestination;
+        plan.kind = "One-sided stereo";
+        plan.successText = juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT");
+        plan.streamedFailure = "Conversion FAILED";
+        plan.counter = &RunCounters::silentSideConverted;
+        return;
+    }
+
+    const auto& field = measured.stereoField;
+    entry.correlation = field.medianCorrelation;
+    entry.sideMidDb = field.medianSideMidDb;
+    entry.activeChunks = field.activeChunks;
+    entry.silentChunks = field.silentChunks;
+    entry.totalChunks = field.totalChunks;
+
+    if (category == FileCategory::DualMono)
+    {
+        streamed (WholeFileKind::dualMono);
+        plan.destination = monoDestination;
+        plan.kind = "Dual mono";
+        plan.successText = resample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono";
+        plan.streamedFailure = "Conversion FAILED";
+        plan.counter = &RunCounters::dualMonoConverted;
+        return;
+    }
+
+    if (category == FileCategory::PannedMono)
+    {
+        streamed (WholeFileKind::pannedMono);
+        const auto panLeft = field.panLeft;
+        const auto panPercent = field.panPercent;
+        plan.destination = [prefixed, panLeft, panPercent, this]
+        {
+            return pannedMonoOutputPath (prefixed (layout.monoFolder), panLeft, panPercent);
+        };
+        plan.kind = "Panned mono stereo";
+        plan.successText = "Panned mono stereo -> Converted to mono, estimated pan "
+                         + juce::String (panLeft ? "L" : "R") + juce::String (panPercent)
+                         + ", L/R diff " + juce::String (field.panDiffDb, 1) + " dB";
+        plan.streamedFailure = "Conversion FAILED";
+        plan.counter = &RunCounters::pannedMonoConverted;
+        return;
+    }
+
+    plan.destination = [prefixed, this] { return prefixed (layout.stereoFolder); };
+    plan.kind = "Stereo";
+    plan.stereo = true;
+
+    if (resample || needsRewrite)
+    {
+        streamed (WholeFileKind::stereo);
+        plan.successText = resample ? "Stereo -> Resampled/Rewritten" : "Stereo -> Rewritten";
+        plan.streamedFailure = "Rewrite FAILED";
+    }
+    else
+    {
+        plan.copy = true;
+    }
+}
+
+void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerFormats)
+{
+    auto& plan = work.plan;
+    const auto& file = work.job.file;
+    const auto stop = gate.asCheck();
+
+    plan.stagedDestination = plan.destination();
+    work.write = {};
+    work.copy = {};
+    work.staged = true;
+
+    {
+        // Two workers making the same folder at once would see one of them fail.
+        const std::lock_guard<std::mutex> lock (folderMutex);
+        plan.stagedDestination.getParentDirectory().createDirectory();
+    }
+
+    if (work.kind == FileWork::Kind::join)
+    {
+        work.write = stageJoin (workerFormats, *work.pair, plan.stagedDestination, settings.targetSampleRate,
+                                settings.targetBitDepth, settings.normaliseOn, settings.normaliseTargetDb,
+                                settings.detectClipped, stop);
+    }
+    else if (plan.copy)
+    {
+        work.copy = stageCopy (file, plan.stagedDestination, stop);
+    }
+    else if (auto reader = openAudioReader (workerFormats, file))
+    {
+        work.write = stageStreamed (*reader, file.getFileExtension().toLowerCase(), plan.stagedDestination, plan.write, stop);
+    }
+    else
+    {
+        work.write.status = WriteStatus::readFailed;
+    }
+
+    work.stopped = work.write.status == WriteStatus::stopped || work.copy.outcome.stopped;
+}
+
+ProcessingRun::FileWork ProcessingRun::preparePair (const LRPair& pair, juce::AudioFormatManager& workerFormats)
+{
+    FileWork work;
+    work.kind = FileWork::Kind::join;
+    work.pair = &pair;
+
+    auto& job = work.job;
+    auto& entry = job.entry;
+    job.file = pair.left;
+    entry.source = pair.left;
+    entry.sampleRate = pair.sampleRate;
+    entry.bitsPerSample = pair.bitsPerSample;
+
+    if (auto reader = openAudioReader (workerFormats, pair.left))
+    {
+        entry.sampleRate = (int) std::lround (reader->sampleRate);
+        entry.bitsPerSample = (int) reader->bitsPerSample;
+    }
+
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) pair.maxLength / entry.sampleRate : 0.0;
+
+    work.plan.destination = [this, &pair]
+    {
+        return pairOutputPath (pair, targetFolder, layout.stereoFolder, settings.prefixSequential);
+    };
+
+    stage (work, workerFormats);
+    return work;
+}
+
+} // namespace chanfold

@@ -1,0 +1,171 @@
+// A run on several worker threads says and writes exactly what a run on one thread
+// does: the same report, progress, texts, log lines, counters and output files.
+
+#include "TestAudio.h"
+#include "preflight/FolderDiscovery.h"
+#include "preflight/PreflightRun.h"
+#include "processing/ProcessingRun.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace chanfold;
+
+using namespace testaudio;
+
+namespace
+{
+    // A small library with one of everything, some of it long enough for many blocks.
+    void writeLibrary (const TempFolder& t)
+    {
+        const auto tone = sine (20000, 330.0, 0.5);
+        const auto silence = std::vector<float> (20000, 0.0f);
+        auto hot = sine (9000, 220.0, 0.5);
+        hot[10] = 1.0f;
+
+        writeAudio (t.file ("Drums/Kick.wav"), { sine (15000, 60.0, 0.8) }, 44100.0, 16);
+        writeAudio (t.file ("Drums/Hat.wav"), { tone, tone });
+        writeAudio (t.file ("Drums/Snare L.wav"), { noise (12000, 0.4, 1) });
+        writeAudio (t.file ("Drums/Snare R.wav"), { noise (11900, 0.4, 2) });
+        writeAudio (t.file ("Loops/A.wav"), { noise (100000, 0.5, 3), noise (100000, 0.5, 4) }, 48000.0, 24);
+        writeAudio (t.file ("Loops/B.aif"), { tone, scaled (tone, 0.5f) }, 44100.0, 24);
+        writeAudio (t.file ("Loops/C.wav"), { tone, silence });
+        writeAudio (t.file ("Loops/D.wav"), { noise (30000, 0.3, 5) }, 96000.0, 32);
+        t.file ("Loops/D.wav").copyFileTo (t.file ("Loops/D copy.wav"));
+        t.file ("Loops/D.wav").copyFileTo (t.file ("Copies/D again.wav"));
+
+        // The same size as A, one bit different at its very end.
+        juce::MemoryBlock bytes;
+        t.file ("Loops/A.wav").loadFileAsData (bytes);
+        static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 1;
+        writeBytes (t.file ("Loops/E.wav"), bytes);
+
+        writeAudio (t.file ("Quiet.wav"), { silence });
+        writeAudio (t.file ("Hot.wav"), { hot, hot });
+        writeAudio (t.file ("Quad.wav"), { tone, tone, tone, tone });
+        writeBytes (t.file ("Broken.wav"), juce::MemoryBlock ("RIFF....WAVEjunk", 16));
+        writeAudio (t.file ("x.wav"), { tone, tone });
+        writeAudio (t.file ("x_MONO.wav"), { scaled (tone, 0.25f) });
+    }
+
+    struct PreflightRecord
+    {
+        bool completed = false;
+        std::vector<std::pair<int, int>> progress;
+        std::vector<juce::String> texts;
+        std::vector<juce::File> finished;
+        juce::String report;
+    };
+
+    PreflightRecord preflight (const RunSettings& settings, const juce::File& folder, int threads)
+    {
+        PreflightRecord r;
+        juce::uint32 now = 1000;
+        PreflightRun run (settings, folder,
+                          [&] (int current, int total, const juce::File&) { r.progress.emplace_back (current, total); },
+                          [&] (std::vector<juce::File> files) { r.finished = std::move (files); },
+                          [&] (const juce::String& text) { r.texts.push_back (text); },
+                          {}, [&] { return now += 200; });   // every text is due: all are compared
+        run.setThreadCount (threads);
+        r.completed = run.run();
+        r.report = run.reportText();
+        return r;
+    }
+
+    struct ProcessingRecord
+    {
+        juce::StringArray log;
+        std::vector<int> progress;
+        std::pair<int, int> finished;
+        std::map<juce::String, juce::MemoryBlock> outputs;   // relative path -> bytes
+    };
+
+    ProcessingRecord process (const RunSettings& settings, const juce::File& folder, int threads)
+    {
+        ProcessingRecord r;
+        ProcessingRun::Callbacks callbacks;
+        callbacks.onLogLine = [&] (const juce::String& line)
+        {
+            // Times and the log file's dated name are all that may differ.
+            if (! line.startsWith ("Started: ") && ! line.startsWith ("Finished: ") && ! line.startsWith ("Log file: "))
+                r.log.add (line);
+        };
+        callbacks.onProgress = [&] (int number, int, const juce::String&) { r.progress.push_back (number); };
+        callbacks.onFinished = [&] (const juce::File&, const juce::File&, int outputs, int total) { r.finished = { outputs, total }; };
+
+        auto files = findAudioFiles (folder, settings.includeSubfolders);
+        sortFileList (files, folder);
+
+        ProcessingRun run (folder, files, settings, std::move (callbacks));
+        run.setThreadCount (threads);
+        const auto result = run.run();
+
+        for (const auto& f : result.outputFolder.findChildFiles (juce::File::findFiles, true, "*"))
+            if (f != result.logFile)
+                f.loadFileAsData (r.outputs[f.getRelativePathFrom (result.outputFolder)]);
+
+        result.outputFolder.deleteRecursively();
+        return r;
+    }
+}
+
+TEST (ParallelRun, SaysAndWritesWhatOneThreadDoes)
+{
+    TempFolder t;
+    writeLibrary (t);
+
+    RunSettings defaults;
+    RunSettings everything;
+    everything.stripSilentStereoSide = true;
+    everything.pannedMonoMaxDiffDb = 12.0;
+    everything.joinLRMonoPairs = true;
+    everything.appendMono = true;
+    everything.prefixSequential = true;
+    RunSettings resampled = everything;
+    resampled.prefixSequential = false;
+    resampled.targetSampleRate = 48000;
+    resampled.targetBitDepth = 16;
+    resampled.normaliseOn = true;
+    resampled.normaliseTargetDb = -1.0;
+    resampled.chunkSeconds = 0.05;
+    RunSettings keepEverything;
+    keepEverything.detectDupEmpty = false;
+    keepEverything.skipEmptyAndDup = false;
+    keepEverything.detectClipped = false;
+    keepEverything.keepSameFolder = true;
+    keepEverything.targetSampleRate = 96000;
+    keepEverything.joinLRMonoPairs = true;
+
+    const struct { const char* name; RunSettings settings; } cases[] = {
+        { "defaults", defaults }, { "every analysis", everything },
+        { "resampled and normalised", resampled }, { "nothing detected or skipped", keepEverything },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto one = preflight (c.settings, t.path(), 1);
+        const auto many = preflight (c.settings, t.path(), 4);
+        ASSERT_TRUE (one.completed && many.completed);
+        EXPECT_EQ (many.progress, one.progress);
+        EXPECT_EQ (many.texts, one.texts);
+        EXPECT_EQ (many.finished, one.finished);
+        EXPECT_EQ (many.report, one.report);
+
+        const auto first = process (c.settings, t.path(), 1);
+        const auto second = process (c.settings, t.path(), 4);
+        EXPECT_EQ (second.log, first.log);
+        EXPECT_EQ (second.progress, first.progress);
+        EXPECT_EQ (second.finished, first.finished);
+        EXPECT_GE (first.outputs.size(), 9u);
+
+        ASSERT_EQ (second.outputs.size(), first.outputs.size());
+        for (const auto& [path, bytes] : first.outputs)
+        {
+            ASSERT_EQ (second.outputs.count (path), 1u) << path;
+            EXPECT_TRUE (second.outputs.at (path) == bytes) << path;
+        }
+    }
+}
