@@ -8,6 +8,8 @@ packages=(
   juce-modules-source
   libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev libpng-dev libjpeg-dev
   libgtest-dev libcli11-dev
+  libsndfile1-dev
+  sox
   fonts-dejavu-core
   xvfb xauth
   python3
