@@ -135,11 +135,14 @@ bool PreflightRun::examineFile (const juce::File& file, int index)
 
     const auto bytes = file.getSize();
     const auto size = formatSizeMB (bytes);
-    auto reader = openAudioReader (formats, file);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, file, problem);
 
     if (reader == nullptr)
     {
-        lines.set (lineIndex, number + " " + name + " (corrupt, size " + size + ")");
+        // Damaged content is "corrupt"; a file that could not be used at all says why.
+        const auto kind = problem.corrupt ? juce::String ("corrupt") : "unreadable: " + problem.reason;
+        lines.set (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
         flushText (false);
         return true;
     }

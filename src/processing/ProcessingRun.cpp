@@ -132,12 +132,13 @@ ProcessingRun::FileTurn ProcessingRun::processFile (const juce::File& file, int 
     if (pairMembers.count (path) > 0)
         return FileTurn::done;   // the right half is written with its pair
 
-    auto reader = openAudioReader (formats, file);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, file, problem);
 
     if (reader == nullptr)
     {
         ++counters.errors;
-        log.writeUnreadableEntry (file, "Error: could not create audio reader");
+        log.writeUnreadableEntry (file, "Error: could not create audio reader", problem.reason);
         return FileTurn::done;
     }
 

@@ -44,6 +44,11 @@ juce::File runLogFile (const juce::File& outputFolder, juce::Time startedAt)
     return outputFolder.getChildFile (runLogFileName (startedAt));
 }
 
+juce::String withReason (const juce::String& reason)
+{
+    return reason.isEmpty() ? juce::String() : " (" + reason + ")";
+}
+
 juce::String displayPath (const juce::File& file, const juce::File& targetFolder)
 {
     const auto root = "/" + targetFolder.getFileName();
@@ -257,11 +262,12 @@ void RunLog::writeFileEntry (const FileEntry& entry)
     writeLine ({});
 }
 
-void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String& reason)
+void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String& reason, const juce::String& detail)
 {
-    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED");
+    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED"
+               + withReason (detail));
     writeLine ("Path: " + displayPath (source));
-    writeLine ("Decision: " + reason);
+    writeLine ("Decision: " + reason + withReason (detail));
     writeLine ({});
     writeLine ({});
 }

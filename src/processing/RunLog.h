@@ -70,8 +70,10 @@ public:
 
     void writeFileEntry (const FileEntry& entry);
 
-    // The short entry of a file no reader could be created for.
-    void writeUnreadableEntry (const juce::File& source, const juce::String& reason);
+    // The short entry of a file no reader could be created for; the detail, when
+    // given, says why and follows the headline and the reason in brackets.
+    void writeUnreadableEntry (const juce::File& source, const juce::String& reason,
+                               const juce::String& detail = {});
 
     // The footer with the run's counters, dated now or at the given time.
     void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
@@ -90,6 +92,10 @@ private:
     Echo echo;
     int fileNumber = 0;
 };
+
+// How a reason follows the text it explains in the log: " (no space left on
+// device)"; nothing for an empty reason.
+juce::String withReason (const juce::String& reason);
 
 // The log stream keeps no buffer of its own: each line reaches the file with a
 // single write, so the file is complete after every line without forcing it to

@@ -159,8 +159,8 @@ TEST (ProcessingRun, WritesEachKindToItsPlaceAndLogsIt)
     EXPECT_FALSE (log.contains ("Processed: 004"));   // the right half has no entry of its own
     EXPECT_TRUE (log.contains ("Processed: 006 one side.aif -> One-sided stereo -> Converted to mono from RIGHT\n"));
     EXPECT_TRUE (log.contains ("Processed: 007 panned.wav -> Panned mono stereo -> Converted to mono, estimated pan L25, L/R diff 6.0 dB\n"));
-    EXPECT_TRUE (log.contains ("Processed: 001 broken.wav -> Read FAILED\nPath: /" + temp.path().getFileName()
-                               + "/broken.wav\nDecision: Error: could not create audio reader\n\n\n"));
+    EXPECT_TRUE (log.contains ("Processed: 001 broken.wav -> Read FAILED (not a RIFF file)\nPath: /" + temp.path().getFileName()
+                               + "/broken.wav\nDecision: Error: could not create audio reader (not a RIFF file)\n\n\n"));
     EXPECT_TRUE (log.contains ("Processed: 009 quiet.wav -> Skipped (empty file, peak <= -90.0 dBFS)\n"));
     EXPECT_TRUE (log.contains ("Processed: 010 surround.wav -> Multi-channel (6) -> Skipped\n"));
     EXPECT_TRUE (log.contains ("Processed: 011 zz copy.wav -> Skipped (duplicate of an already processed file)\n"));
