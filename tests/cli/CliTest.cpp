@@ -173,16 +173,18 @@ TEST (CliProcess, PrintsReportThenLogAndReportsCompletion)
 TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
 {
     TempFolder temp;
-    writeAudio (temp.file ("a.aif"), { sine (4410, 440.0, 0.5) });
+    const auto tone = sine (4410, 440.0, 0.5);
+    // The name the file system takes, until "_MONO" makes it too long for it.
+    writeAudio (temp.file (juce::String::repeatedString ("a", 250) + ".wav"), { tone, tone });
 
-    // AIFF cannot be written as 32-bit float: that file fails, the run goes on.
-    const auto failed = runCli ({ "process", "--bit-depth", "32", temp.path().getFullPathName() });
+    // That file fails, the run goes on.
+    const auto failed = runCli ({ "process", "--append-mono", temp.path().getFullPathName() });
     EXPECT_EQ (failed.exitCode, 1);
-    EXPECT_TRUE (failed.out.contains ("Decision: Mono -> Rewrite FAILED"));
+    EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED\n"));
     EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n"));
 
     TempFolder blocked;
-    writeAudio (blocked.file ("a.wav"), { sine (4410, 440.0, 0.5) });
+    writeAudio (blocked.file ("a.wav"), { tone });
     ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (blocked.file ("cfd"), false));
 
     const auto noFolder = runCli ({ "process", blocked.path().getFullPathName() });

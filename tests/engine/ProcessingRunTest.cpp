@@ -260,21 +260,25 @@ TEST (ProcessingRun, ResamplesAndConvertsDepthWhenAsked)
     EXPECT_EQ (footerValue (r.logLines, "  Output bitrate: "), "16bit");
 }
 
-TEST (ProcessingRun, AFormatThatRefusesTheDepthFailsThatFileOnly)
+TEST (ProcessingRun, AFileThatCannotBeWrittenFailsAndTheRunGoesOn)
 {
     TempFolder temp;
-    writeAudio (temp.file ("a.aif"), { tone });
+    // A name the file system takes, until "_MONO" makes it too long for it.
+    const auto longName = juce::String::repeatedString ("a", 250) + ".wav";
+    writeAudio (temp.file (longName), { tone, tone });
     writeAudio (temp.file ("b.wav"), { tone });
 
     RunSettings settings;
-    settings.targetBitDepth = 32;   // AIFF cannot be written as float
+    settings.appendMono = true;
+    settings.targetBitDepth = 16;
     const auto r = process (temp.path(), settings);
 
-    EXPECT_TRUE (r.logLines.contains ("Decision: Mono -> Rewrite FAILED"));
+    EXPECT_TRUE (r.logLines.contains ("Decision: Dual mono -> Conversion FAILED"));
     EXPECT_TRUE (r.logLines.contains ("Decision: Mono -> Rewritten"));
     EXPECT_EQ (footerValue (r.logLines, "  Errors: "), "1");
     EXPECT_EQ (relativeFilesUnder (r.result.outputFolder.getChildFile ("Mono Files")), juce::StringArray { "b.wav" });
     EXPECT_FALSE (anyTemporaryFileUnder (temp.path()));
+    EXPECT_EQ (r.result.counters.outputsWritten, 1);
 }
 
 TEST (ProcessingRun, TwoSourcesOfOneNameNeverOverwriteEachOther)
