@@ -12,7 +12,7 @@ enum class WriteStatus
     written,
     readFailed,    // the source could not be read (or not whole, or too large for memory),
                    // or the files of a pair cannot be joined
-    writeFailed,   // no writer, a refused format, a failed write, flush or rename
+    writeFailed,   // no writer, a refused format, a failed write, flush or rename, no room
     stopped        // a stop request ended the operation; nothing was left behind
 };
 
@@ -20,6 +20,7 @@ struct WriteOutcome
 {
     WriteStatus status = WriteStatus::writeFailed;
     juce::File destination;       // where the output landed (written only)
+    juce::String reason;          // why it failed, for the log ("AIFF cannot be written at 12 bits")
 
     bool succeeded() const noexcept { return status == WriteStatus::written; }
 };

@@ -2,6 +2,7 @@
 
 #include "audiofile/AudioOutputFile.h"
 #include "processing/RewriteSupport.h"
+#include "audiofile/RegularFileInput.h"
 #include "audiofile/SafeOutputFile.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/SampleBlocks.h"
@@ -72,6 +73,14 @@ namespace
         return out;
     }
 
+    // Why a read of the source stopped at a frame before its end.
+    juce::String partWayReadFailure (const juce::AudioFormatReader& reader, juce::int64 frame, juce::int64 length)
+    {
+        const auto detail = readerFailure (reader);
+        return "reading failed at frame " + juce::String (frame) + " of " + juce::String (length)
+             + (detail.isNotEmpty() ? ": " + detail : juce::String());
+    }
+
     // The writing pass of the streamed operations: the reader from frame 0 to its
     // end, block by block, formed, scaled and written.
     WriteOutcome streamToFile (juce::AudioFormatReader& reader, const juce::String& formatExtension,
@@ -97,25 +106,24 @@ namespace
         }
         catch (const std::bad_alloc&)
         {
-            return { WriteStatus::readFailed, {} };
+            return { WriteStatus::readFailed, {}, "not enough memory for a block of " + juce::String (blockFrames) + " frames" };
         }
 
-        AudioOutputFile out (destination, formatExtension, rate, outChannels, bitsPerSample, reader.metadataValues);
+        const auto length = reader.lengthInSamples;
+        AudioOutputFile out (destination, formatExtension, rate, outChannels, bitsPerSample, reader.metadataValues, length);
 
         if (! out.isOpen())
-            return { WriteStatus::writeFailed, {} };
-
-        const auto length = reader.lengthInSamples;
+            return out.failure();
 
         for (juce::int64 start = 0; start < length;)
         {
             if (stop())
-                return { WriteStatus::stopped, {} };
+                return { WriteStatus::stopped, {}, {} };
 
             const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
 
-            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n))
-                return { WriteStatus::readFailed, {} };
+            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n) || readerFailure (reader).isNotEmpty())
+                return { WriteStatus::readFailed, {}, partWayReadFailure (reader, start, length) };
 
             float* mono = nullptr;
             float* const* channels = in.getArrayOfWritePointers();
@@ -130,7 +138,7 @@ namespace
                 applyGain (channels, outChannels, n, gain);
 
             if (! out.write (channels, outChannels, n))
-                return { WriteStatus::writeFailed, {} };
+                return out.failure();
 
             start += n;
         }
@@ -206,16 +214,27 @@ CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& 
         return outcome;
     }
 
-    juce::FileInputStream in (source);
+    RegularFileInput in (source);
 
     if (! in.openedOk())
+    {
+        outcome.reason = "the source could not be opened: " + in.getProblem();
+        return outcome;
+    }
+
+    outcome.reason = freeSpaceProblem (destination, in.getTotalLength());
+
+    if (outcome.reason.isNotEmpty())
         return outcome;
 
     SafeOutputFile out (destination);
     auto stream = out.createStream();
 
     if (stream == nullptr)
+    {
+        outcome.reason = out.getProblem();
         return outcome;
+    }
 
     constexpr int pieceBytes = 1 << 20;
     std::vector<char> piece;
@@ -226,6 +245,7 @@ CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& 
     }
     catch (const std::bad_alloc&)
     {
+        outcome.reason = "not enough memory for the copy";
         return outcome;
     }
 
@@ -243,16 +263,29 @@ CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& 
         const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
         const auto got = in.read (piece.data(), wanted);
 
-        if (got <= 0 || ! stream->write (piece.data(), (size_t) got))
+        if (got <= 0 || in.hasReadFailed())
+        {
+            outcome.reason = "reading failed at byte " + juce::String (copied) + " of " + juce::String (total) + ": "
+                           + (in.hasReadFailed() ? in.getProblem() : juce::String ("the file ended early"));
             return outcome;
+        }
+
+        if (! stream->write (piece.data(), (size_t) got))
+        {
+            outcome.reason = out.getProblem();
+            return outcome;
+        }
 
         copied += got;
     }
 
     stream.reset();
 
-    if (! in.getStatus().wasOk() || ! out.finish())
+    if (! out.finish())
+    {
+        outcome.reason = out.getProblem();
         return outcome;
+    }
 
     const auto placement = out.place (SafeOutputFile::Naming::exactName);
 
@@ -260,6 +293,13 @@ CopyOutcome copyPreservingExisting (const juce::File& source, const juce::File& 
         outcome.copied = true;
     else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken && destination.existsAsFile())
         outcome.alreadyExisted = true;
+    else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken)
+        outcome.reason = "something that is not a file is at " + destination.getFullPathName();
+    else
+        outcome.reason = out.getProblem();
+
+    if (outcome.succeeded())
+        outcome.reason = {};
 
     return outcome;
 }
@@ -322,12 +362,13 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
     const int numChannels = buffer.getNumChannels();
 
     if (numChannels < 1)
-        return { WriteStatus::writeFailed, {} };
+        return { WriteStatus::writeFailed, {}, "there are no channels to write" };
 
-    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata);
+    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata,
+                         buffer.getNumSamples());
 
     if (! out.isOpen())
-        return { WriteStatus::writeFailed, {} };
+        return out.failure();
 
     // Written in pieces only so that a stop request is seen between them.
     constexpr int piece = 1 << 16;
@@ -336,7 +377,7 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
     for (int start = 0; start < total; start += piece)
     {
         if (stop())
-            return { WriteStatus::stopped, {} };
+            return { WriteStatus::stopped, {}, {} };
 
         std::vector<const float*> channels;
 
@@ -344,7 +385,7 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
             channels.push_back (buffer.getReadPointer (c, start));
 
         if (! out.write (channels.data(), numChannels, juce::jmin (piece, total - start)))
-            return { WriteStatus::writeFailed, {} };
+            return out.failure();
     }
 
     return out.complete();
@@ -358,7 +399,7 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
     StopLatch stop (shouldStop);
 
     if (! readerUsable (reader))
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "the source has no channels or no sample rate" };
 
     const auto bits = effectiveBitDepth ((int) reader.bitsPerSample, options.targetBitDepth);
     double peak = 0.0;
@@ -368,7 +409,7 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
         peak = measurePeak (reader, twoChannelPeak ? 2 : 1, stop.asCheck());
 
         if (stop.hasFired())
-            return { WriteStatus::stopped, {} };
+            return { WriteStatus::stopped, {}, {} };
     }
 
     return streamToFile (reader, formatExtension, destination, toMono ? StreamForm::left : StreamForm::allChannels,
@@ -379,10 +420,11 @@ WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::Fil
                               const juce::File& destination, bool toMono, const LevelOptions& options,
                               bool twoChannelPeak, const StopCheck& shouldStop)
 {
-    auto reader = openAudioReader (formats, source);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, source, problem);
 
     if (reader == nullptr)
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, problem.reason };
 
     return rewriteStreamedFrom (*reader, source.getFileExtension().toLowerCase(), destination, toMono, options,
                                 twoChannelPeak, shouldStop);
@@ -393,10 +435,14 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
                                     const LevelOptions& options, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    auto reader = openAudioReader (formats, source);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, source, problem);
 
-    if (reader == nullptr || ! readerUsable (*reader))
-        return { WriteStatus::readFailed, {} };
+    if (reader == nullptr)
+        return { WriteStatus::readFailed, {}, problem.reason };
+
+    if (! readerUsable (*reader))
+        return { WriteStatus::readFailed, {}, "the source has no channels or no sample rate" };
 
     const auto bits = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
     double peak = 0.0;
@@ -406,7 +452,7 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
         peak = derivedMonoPeakWith (*reader, monoSource, options.chunkSeconds, stop);
 
         if (stop.hasFired())
-            return { WriteStatus::stopped, {} };
+            return { WriteStatus::stopped, {}, {} };
     }
 
     return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, formFor (monoSource),

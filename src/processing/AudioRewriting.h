@@ -39,6 +39,7 @@ struct CopyOutcome
     bool copied = false;          // a new file was written
     bool alreadyExisted = false;  // a file was already at the destination and was left alone
     bool stopped = false;         // a stop request ended the copy; nothing was left behind
+    juce::String reason;          // why nothing was copied, for the log
 
     bool succeeded() const noexcept { return copied || alreadyExisted; }
 };

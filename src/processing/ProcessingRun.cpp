@@ -232,7 +232,7 @@ ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutco
     else
     {
         ++counters.errors;
-        entry.decision = kind + " -> Copy FAILED";
+        entry.decision = kind + " -> Copy FAILED" + withReason (copy.reason);
     }
 
     log.writeFileEntry (entry);
@@ -261,7 +261,8 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
     else
     {
         ++counters.errors;
-        entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure);
+        entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure)
+                       + withReason (outcome.reason);
     }
 
     log.writeFileEntry (entry);
@@ -414,7 +415,7 @@ ProcessingRun::FileTurn ProcessingRun::joinPair (const LRPair& pair)
     {
         ++counters.errors;
         entry.channels = 1;
-        entry.decision = "L/R mono pair -> Join FAILED";
+        entry.decision = "L/R mono pair -> Join FAILED" + withReason (outcome.reason);
     }
 
     log.writeFileEntry (entry);

@@ -8,6 +8,7 @@
 #include "model/RunSettings.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include <cmath>
 #include <functional>
@@ -55,22 +56,40 @@ namespace
         stopped
     };
 
+    // Why a whole-file read failed is kept in `why`.
     ReadResult readWhole (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
-                          const MemoryEstimate& bytesNeeded, StopLatch& stop)
+                          const MemoryEstimate& bytesNeeded, StopLatch& stop, juce::String& why)
     {
-        auto reader = openAudioReader (formats, source);
+        ReaderProblem problem;
+        auto reader = openAudioReader (formats, source, problem);
 
         if (reader == nullptr)
+        {
+            why = problem.reason;
             return ReadResult::failed;
+        }
 
         const auto length = reader->lengthInSamples;
         const int channels = (int) reader->numChannels;
 
-        if (length < 1 || length > longestWholeFile || channels < 1)
+        if (length < 1 || channels < 1)
+        {
+            why = "the file holds no audio frames";
             return ReadResult::failed;
+        }
 
-        if (! fitsInMemory (bytesNeeded (channels, length, reader->sampleRate)))
+        if (length > longestWholeFile)
+        {
+            why = "the file is too long to convert whole (" + juce::String (length) + " frames)";
             return ReadResult::failed;
+        }
+
+        if (const auto needed = bytesNeeded (channels, length, reader->sampleRate); ! fitsInMemory (needed))
+        {
+            why = "the conversion needs about " + formatByteCount ((juce::int64) needed)
+                + " of memory, more than three quarters of this machine's";
+            return ReadResult::failed;
+        }
 
         const int frames = (int) length;
 
@@ -91,13 +110,20 @@ namespace
                 for (int c = 0; c < channels; ++c)
                     destinations[(size_t) c] = out.buffer.getWritePointer (c, start);
 
-                if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start)))
+                if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start))
+                    || readerFailure (*reader).isNotEmpty())
+                {
+                    const auto detail = readerFailure (*reader);
+                    why = "reading failed at frame " + juce::String (start) + " of " + juce::String (frames)
+                        + (detail.isNotEmpty() ? ": " + detail : juce::String());
                     return ReadResult::failed;
+                }
             }
         }
         catch (const std::bad_alloc&)
         {
             out.buffer = juce::AudioBuffer<float>();
+            why = "not enough memory to hold the file";
             return ReadResult::failed;
         }
 
@@ -109,9 +135,9 @@ namespace
     }
 
     // resampleBuffer with a latch the caller shares; a buffer without channels on
-    // a stop or a failed allocation.
+    // a stop or a failure (the reason, when asked for, in why).
     juce::AudioBuffer<float> resampleWith (const juce::AudioBuffer<float>& buffer, double sourceRate,
-                                           double targetRate, StopLatch& stop)
+                                           double targetRate, StopLatch& stop, juce::String* why = nullptr)
     {
         const int channels = buffer.getNumChannels();
         const int inLength = buffer.getNumSamples();
@@ -124,7 +150,11 @@ namespace
             const auto wanted = std::round (targetRate / sourceRate * (double) inLength);
 
             if (wanted > (double) longestWholeFile)
+            {
+                if (why != nullptr)
+                    *why = "the resampled file would be too long (" + juce::String ((juce::int64) wanted) + " frames)";
                 return {};
+            }
 
             const int outLength = juce::jmax (1, (int) wanted);
             const double speed = sourceRate / targetRate;
@@ -172,6 +202,8 @@ namespace
         }
         catch (const std::bad_alloc&)
         {
+            if (why != nullptr)
+                *why = "not enough memory to resample";
             return {};
         }
     }
@@ -182,9 +214,12 @@ namespace
             applyGain (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), gain);
     }
 
-    WriteOutcome readOutcome (ReadResult result)
+    WriteOutcome readOutcome (ReadResult result, const juce::String& why)
     {
-        return { result == ReadResult::stopped ? WriteStatus::stopped : WriteStatus::readFailed, {} };
+        if (result == ReadResult::stopped)
+            return { WriteStatus::stopped, {}, {} };
+
+        return { WriteStatus::readFailed, {}, why };
     }
 }
 
@@ -193,7 +228,8 @@ bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
                     const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    return readWhole (formats, source, out, sourceAndOneCopy, stop) == ReadResult::ok;
+    juce::String why;
+    return readWhole (formats, source, out, sourceAndOneCopy, stop, why) == ReadResult::ok;
 }
 
 juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
@@ -223,10 +259,11 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     };
 
     WholeFile whole;
-    const auto read = readWhole (formats, source, whole, estimate, stop);
+    juce::String why;
+    const auto read = readWhole (formats, source, whole, estimate, stop, why);
 
     if (read != ReadResult::ok)
-        return readOutcome (read);
+        return readOutcome (read, why);
 
     const int outputRate = targetSampleRate > 0 ? targetSampleRate : whole.sampleRate;
     double peakBeforeResampling = 0.0;
@@ -254,20 +291,20 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     }
     catch (const std::bad_alloc&)
     {
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "not enough memory to form the output channels" };
     }
 
     whole.buffer = juce::AudioBuffer<float>();
 
     auto output = outputRate == whole.sampleRate ? std::move (formed)
-                                                 : resampleWith (formed, whole.sampleRate, outputRate, stop);
+                                                 : resampleWith (formed, whole.sampleRate, outputRate, stop, &why);
     formed = juce::AudioBuffer<float>();
 
     if (stop.hasFired())
-        return { WriteStatus::stopped, {} };
+        return { WriteStatus::stopped, {}, {} };
 
     if (output.getNumChannels() < 1)
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, why };
 
     const auto peak = kind == WholeFileKind::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
     scale (output, levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor));
@@ -294,21 +331,36 @@ WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& 
     };
 
     WholeFile left, right;
-    auto read = readWhole (formats, pair.left, left, estimate, stop);
+    juce::String why;
+    auto read = readWhole (formats, pair.left, left, estimate, stop, why);
 
     if (read == ReadResult::ok)
-        read = readWhole (formats, pair.right, right, sourceAndOneCopy, stop);
+    {
+        read = readWhole (formats, pair.right, right, sourceAndOneCopy, stop, why);
+        why = why.isNotEmpty() ? "right file: " + why : why;
+    }
+    else
+    {
+        why = why.isNotEmpty() ? "left file: " + why : why;
+    }
 
     if (read != ReadResult::ok)
-        return readOutcome (read);
+        return readOutcome (read, why);
 
-    if (left.numChannels != 1 || right.numChannels != 1 || left.sampleRate <= 0 || left.sampleRate != right.sampleRate)
-        return { WriteStatus::readFailed, {} };
+    if (left.numChannels != 1 || right.numChannels != 1)
+        return { WriteStatus::readFailed, {}, "the files of a pair must both be mono (they have "
+                                              + juce::String (left.numChannels) + " and "
+                                              + juce::String (right.numChannels) + " channels)" };
+
+    if (left.sampleRate <= 0 || left.sampleRate != right.sampleRate)
+        return { WriteStatus::readFailed, {}, "the files of the pair have different sample rates ("
+                                              + juce::String (left.sampleRate) + " Hz and "
+                                              + juce::String (right.sampleRate) + " Hz)" };
 
     const auto length = juce::jmin (pair.maxLength, longestWholeFile);
 
     if (length < 1)
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "the pair holds no audio frames" };
 
     const int frames = (int) length;
     juce::AudioBuffer<float> stereo;
@@ -320,7 +372,7 @@ WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& 
     }
     catch (const std::bad_alloc&)
     {
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "not enough memory to join the pair" };
     }
 
     stereo.copyFrom (0, 0, left.buffer, 0, 0, juce::jmin (frames, left.buffer.getNumSamples()));
@@ -335,13 +387,13 @@ WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& 
     {
         if (targetSampleRate != left.sampleRate)
         {
-            stereo = resampleWith (stereo, left.sampleRate, targetSampleRate, stop);
+            stereo = resampleWith (stereo, left.sampleRate, targetSampleRate, stop, &why);
 
             if (stop.hasFired())
-                return { WriteStatus::stopped, {} };
+                return { WriteStatus::stopped, {}, {} };
 
             if (stereo.getNumChannels() < 1)
-                return { WriteStatus::readFailed, {} };
+                return { WriteStatus::readFailed, {}, why };
         }
 
         outputRate = targetSampleRate;

@@ -177,10 +177,11 @@ TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
     // The name the file system takes, until "_MONO" makes it too long for it.
     writeAudio (temp.file (juce::String::repeatedString ("a", 250) + ".wav"), { tone, tone });
 
-    // That file fails, the run goes on.
+    // That file fails with its reason, the run goes on.
     const auto failed = runCli ({ "process", "--append-mono", temp.path().getFullPathName() });
     EXPECT_EQ (failed.exitCode, 1);
-    EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED\n"));
+    EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
+                                      "output name: file name too long)\n"));
     EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n"));
 
     TempFolder blocked;

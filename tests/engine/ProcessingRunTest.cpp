@@ -260,7 +260,7 @@ TEST (ProcessingRun, ResamplesAndConvertsDepthWhenAsked)
     EXPECT_EQ (footerValue (r.logLines, "  Output bitrate: "), "16bit");
 }
 
-TEST (ProcessingRun, AFileThatCannotBeWrittenFailsAndTheRunGoesOn)
+TEST (ProcessingRun, AFileThatCannotBeWrittenFailsWithItsReasonAndTheRunGoesOn)
 {
     TempFolder temp;
     // A name the file system takes, until "_MONO" makes it too long for it.
@@ -273,7 +273,8 @@ TEST (ProcessingRun, AFileThatCannotBeWrittenFailsAndTheRunGoesOn)
     settings.targetBitDepth = 16;
     const auto r = process (temp.path(), settings);
 
-    EXPECT_TRUE (r.logLines.contains ("Decision: Dual mono -> Conversion FAILED"));
+    EXPECT_TRUE (r.logLines.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
+                                      "output name: file name too long)"));
     EXPECT_TRUE (r.logLines.contains ("Decision: Mono -> Rewritten"));
     EXPECT_EQ (footerValue (r.logLines, "  Errors: "), "1");
     EXPECT_EQ (relativeFilesUnder (r.result.outputFolder.getChildFile ("Mono Files")), juce::StringArray { "b.wav" });

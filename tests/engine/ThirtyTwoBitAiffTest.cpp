@@ -158,7 +158,7 @@ TEST (ThirtyTwoBitAiff, FloatAndIntegerSourcesThroughEveryOperation)
 
         // A byte copy stays exactly the source.
         const auto copy = copyPreservingExisting (s.file, out ("copy"));
-        ASSERT_TRUE (copy.copied);
+        ASSERT_TRUE (copy.copied) << copy.reason;
         juce::MemoryBlock a, b;
         s.file.loadFileAsData (a);
         out ("copy").loadFileAsData (b);
@@ -166,22 +166,22 @@ TEST (ThirtyTwoBitAiff, FloatAndIntegerSourcesThroughEveryOperation)
 
         // Rewrites at 32 bits are float (the preserved depth of either source).
         const auto clipped = rewriteStreamed (formats(), s.file, out ("clip"), false, levels (clipSafetyGain), true);
-        ASSERT_TRUE (clipped.succeeded());
+        ASSERT_TRUE (clipped.succeeded()) << clipped.reason;
         expectFloatAifc (clipped.destination, { times (l, clipSafetyGain), times (r, clipSafetyGain) });
         EXPECT_EQ (clipped.destination.getFileExtension(), s.file.getFileExtension());
 
         const auto normalised = rewriteStreamed (formats(), s.file, out ("norm"), false, levels (1.0, true), true);
-        ASSERT_TRUE (normalised.succeeded());
+        ASSERT_TRUE (normalised.succeeded()) << normalised.reason;
         const auto gain = std::pow (10.0, -3.0 / 20.0) / peakOf (s.samples);
         expectFloatAifc (normalised.destination, { times (l, gain), times (r, gain) });
 
         // Mono folds: the left channel, and the average.
         const auto dual = rewriteStreamed (formats(), s.file, out ("dual"), true, levels(), true);
-        ASSERT_TRUE (dual.succeeded());
+        ASSERT_TRUE (dual.succeeded()) << dual.reason;
         expectFloatAifc (dual.destination, { l });
 
         const auto panned = convertToMonoStreamed (formats(), s.file, out ("avg"), MonoSource::average, levels());
-        ASSERT_TRUE (panned.succeeded());
+        ASSERT_TRUE (panned.succeeded()) << panned.reason;
         expectFloatAifc (panned.destination, { average (l, r) });
 
         // Two mono halves joined.
@@ -193,7 +193,7 @@ TEST (ThirtyTwoBitAiff, FloatAndIntegerSourcesThroughEveryOperation)
                                                         : testbytes::pcmAiff (1, 44100, 32, asInt32 (r)).block());
         const auto joined = joinPairToStereo (formats(), pairOf (leftFile, rightFile, frames), out ("join"),
                                               0, 0, false, -3.0, false);
-        ASSERT_TRUE (joined.succeeded());
+        ASSERT_TRUE (joined.succeeded()) << joined.reason;
         expectFloatAifc (joined.destination, { readAll (leftFile)[0], readAll (rightFile)[0] });
 
         EXPECT_EQ (folder.file ("out").getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);   // nothing temporary left
@@ -269,8 +269,8 @@ TEST (ThirtyTwoBitAiff, KeepsTheMetadataThe24BitPathKeeps)
     auto levelsAt = [] (int bits) { auto o = levels(); o.targetBitDepth = bits; return o; };
     const auto at24 = rewriteStreamed (formats(), source, folder.file ("out/24.aif"), false, levelsAt (24), false);
     const auto at32 = rewriteStreamed (formats(), source, folder.file ("out/32.aif"), false, levelsAt (32), false);
-    ASSERT_TRUE (at24.succeeded());
-    ASSERT_TRUE (at32.succeeded());
+    ASSERT_TRUE (at24.succeeded()) << at24.reason;
+    ASSERT_TRUE (at32.succeeded()) << at32.reason;
     ASSERT_EQ (parseAudioHeader (at32.destination).container, "AIFC");
 
     const auto kept = [] (const juce::File& f)

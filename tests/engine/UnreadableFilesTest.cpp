@@ -5,11 +5,11 @@
 #include "TestAudio.h"
 #include "TestFolders.h"
 #include "audiofile/AudioReading.h"
+#include "processing/AudioRewriting.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -154,4 +154,74 @@ TEST (UnreadableFiles, AReadThatFailsPartWayIsNotPassedOffAsSilence)
 
     EXPECT_EQ (readerFailure (*reader), "the file shrank to 1000 bytes while being read; it was "
                                         + juce::String (sizeWhenOpened) + " bytes long when opened");
+}
+
+TEST (UnreadableFiles, EveryOperationFailsWithTheReasonWhenItsSourceShrinks)
+{
+    constexpr int frames = 200000;
+
+    struct Case
+    {
+        const char* name;
+        std::function<WriteOutcome (const juce::File& mono, const juce::File& stereo, const juce::File& destination,
+                                    const StopCheck& check)> run;
+        int shrinkAtQuestion;      // the stop check's question at which the sources shrink
+        const char* reasonStart;
+    };
+
+    LevelOptions options;
+    options.chunkSeconds = 0.01;
+
+    const std::vector<Case> cases {
+        { "copy", [] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
+          {
+              const auto c = copyPreservingExisting (mono, d, check);
+              return WriteOutcome { c.copied ? WriteStatus::written : WriteStatus::readFailed, {}, c.reason };
+          }, 1, "reading failed at byte 0 of " },
+        { "rewrite", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
+          { return rewriteStreamed (formats(), mono, d, false, options, false, check); }, 3,
+          "reading failed at frame 882 of 200000: " },
+        { "mono conversion", [&] (const juce::File&, const juce::File& stereo, const juce::File& d, const StopCheck& check)
+          { return convertToMonoStreamed (formats(), stereo, d, MonoSource::average, options, check); }, 3,
+          "reading failed at frame 882 of 200000: " },
+        { "whole file", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
+          { return convertWholeFile (formats(), mono, d, WholeFileKind::mono, 48000, options, check); }, 2,
+          "reading failed at frame 65536 of 200000: " },
+        { "join", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
+          { return joinPairToStereo (formats(), pairOf (mono, mono, frames), d, 0, 0, false, -3.0, false, check); }, 2,
+          "left file: reading failed at frame 65536 of 200000: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder folder;
+        const auto mono = writeAudio (folder.file ("mono.wav"), { noise (frames, 0.5, 1) }, 44100.0, 16);
+        const auto stereo = writeAudio (folder.file ("stereo.wav"), { noise (frames, 0.5, 2), noise (frames, 0.5, 3) },
+                                        44100.0, 16);
+
+        // The stop check is asked between the pieces of every read; at the chosen
+        // question the sources lose everything after byte 1000.
+        int questions = 0;
+        const StopCheck shrinkOnce = [&]
+        {
+            if (++questions == c.shrinkAtQuestion)
+                for (const auto& f : { mono, stereo })
+                {
+                    juce::FileOutputStream out (f);
+                    out.setPosition (1000);
+                    out.truncate();
+                }
+
+            return false;
+        };
+
+        const auto out = folder.file ("out/x").getParentDirectory();
+        const auto outcome = c.run (mono, stereo, out.getChildFile ("out.wav"), shrinkOnce);
+
+        EXPECT_EQ (outcome.status, WriteStatus::readFailed);
+        EXPECT_TRUE (outcome.reason.startsWith (c.reasonStart)) << outcome.reason;
+        EXPECT_TRUE (outcome.reason.contains ("the file shrank to 1000 bytes while being read")) << outcome.reason;
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+    }
 }
