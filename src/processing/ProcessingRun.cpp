@@ -61,7 +61,7 @@ ProcessingRun::Result ProcessingRun::run()
     if (! subfolders.ok)
     {
         if (callbacks.onError != nullptr)
-            callbacks.onError (outputFolderError);
+            callbacks.onError (subfolders.error);
         return result;
     }
 

@@ -394,7 +394,7 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
     lastLogFile = juce::File();
     setControlsEnabled (true);
     showFilesReady();
-    setStatus ("Could not create output folder.");
+    setStatus (message);
 
     OrvDialog::showConfirmDialog (this, "Chanfold",
                                   message + "\n\nPlease check folder permissions, disk access, or whether the folder "

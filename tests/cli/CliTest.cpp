@@ -3,6 +3,7 @@
 #include "preflight/PreflightRun.h"
 
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,18 @@ TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
     EXPECT_EQ (failed.exitCode, 1);
     EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
                                       "output name: file name too long)\n"));
-    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n"));
+    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n")) << failed.err;
 
     TempFolder blocked;
     writeAudio (blocked.file ("a.wav"), { tone });
-    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (blocked.file ("cfd"), false));
+    testfolders::LockedFolder locked (blocked.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
 
+    // The message names the folder and says why.
     const auto noFolder = runCli ({ "process", blocked.path().getFullPathName() });
     EXPECT_EQ (noFolder.exitCode, 3);
-    EXPECT_EQ (noFolder.err, "Could not create the output folder.\n");
+    EXPECT_TRUE (noFolder.err.startsWith ("Could not create the output folder " + blocked.file ("cfd").getFullPathName()
+                                          + " (")) << noFolder.err;
+    EXPECT_TRUE (noFolder.err.endsWith (").\n")) << noFolder.err;
 }

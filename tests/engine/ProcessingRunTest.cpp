@@ -5,6 +5,7 @@
 
 #include "ParsedAudioHeader.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -345,17 +346,40 @@ TEST (ProcessingRun, AnOutputFolderThatCannotBeMadeEndsTheRunAtOnce)
 {
     TempFolder temp;
     writeAudio (temp.file ("a.wav"), { tone });
+    const auto files = sortedFiles (temp.path());
 
-    // A dangling link named "cfd": nothing exists there, yet no folder can be made.
+    testfolders::LockedFolder locked (temp.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
+
+    const auto r = process (temp.path(), RunSettings {}, {}, files);
+
+    // The message names the folder and says why.
+    EXPECT_FALSE (r.result.foldersCreated);
+    EXPECT_TRUE (r.error.startsWith ("Could not create the output folder " + temp.file ("cfd").getFullPathName() + " ("))
+        << r.error;
+    EXPECT_TRUE (r.error.endsWith (").")) << r.error;
+    EXPECT_TRUE (r.error.contains ("permission denied") || r.error.contains ("operation not permitted")) << r.error;
+    EXPECT_TRUE (r.logLines.isEmpty());
+    EXPECT_FALSE (r.finished.has_value());
+    EXPECT_EQ (r.runFilesCalls, 0);
+}
+
+TEST (ProcessingRun, AnythingNamedCfdTakesTheName)
+{
+    TempFolder temp;
+    writeAudio (temp.file ("a.wav"), { tone });
+
+    // A link that leads nowhere is something at that name too.
     ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (temp.file ("cfd"), false));
 
     const auto r = process (temp.path(), RunSettings {});
 
-    EXPECT_FALSE (r.result.foldersCreated);
-    EXPECT_EQ (r.error, "Could not create the output folder.");
-    EXPECT_TRUE (r.logLines.isEmpty());
-    EXPECT_FALSE (r.finished.has_value());
-    EXPECT_EQ (r.runFilesCalls, 0);
+    EXPECT_TRUE (r.result.foldersCreated);
+    EXPECT_EQ (r.result.outputFolder, temp.file ("cfd_2"));
+    EXPECT_TRUE (r.error.isEmpty());
+    EXPECT_TRUE (temp.path().getChildFile ("cfd").isSymbolicLink());   // left as it was
+    EXPECT_EQ (r.finished, (std::optional<std::pair<int, int>> { { 1, 1 } }));
 }
 
 TEST (CompletionSentence, CountsWithSingularAndPlural)

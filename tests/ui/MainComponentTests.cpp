@@ -6,6 +6,7 @@
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 #include "UiTestSupport.h"
 
 #include <functional>
@@ -424,23 +425,29 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
 {
     auto c = componentWithFilesReady();
 
-    // A dangling link named "cfd": nothing exists there, yet no folder can be made.
-    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (library.path().getChildFile ("cfd"), false));
+    // A target that takes no new entries.
+    testfolders::LockedFolder locked (library.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
 
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
 
-    EXPECT_EQ (status (*c), "Could not create output folder.");
+    // The status and the dialog name the folder and say why.
+    const auto message = status (*c);
+    EXPECT_TRUE (message.startsWith ("Could not create the output folder "
+                                     + library.path().getChildFile ("cfd").getFullPathName() + " (")) << message;
+    EXPECT_TRUE (message.endsWith (").")) << message;
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_FALSE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), "Could not create the output folder.\n\nPlease check folder permissions, disk access, "
-                                      "or whether the folder is locked by another app.");
+    EXPECT_EQ (topDialogMessage (*c), message + "\n\nPlease check folder permissions, disk access, "
+                                                "or whether the folder is locked by another app.");
     EXPECT_EQ (c->getPreflightFiles().size(), 3u);
 
     // Once the way is clear, START retries with the same list.
     c->removeEmbeddedDialog (c->getTopDialog());
-    library.path().getChildFile ("cfd").deleteFile();
+    locked.unlock();
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
     EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
