@@ -46,7 +46,7 @@ namespace
     }
 
     // Runs the processing over the preflight's list: every log line to stdout as
-    // it is written, the completion sentence to stderr. Returns the exit status.
+    // it is written, the completion message to stderr. Returns the exit status.
     int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files)
     {
         ProgressLine progress;
@@ -71,16 +71,16 @@ namespace
         if (! result.foldersCreated)
             return exitNoOutputFolder;
 
-        writeStderrLine (completionSentence (result.counters.outputsWritten, (int) processing.totalFiles()));
+        writeStderrLine (completionMessage (result.outcome));
         writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
 
-        if (result.stopped)
-        {
-            writeStderrLine ("Processing stopped.");
-            return exitInterrupted;
-        }
+        if (result.outcome.logProblem.isNotEmpty())
+            writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
 
-        return result.counters.errors > 0 ? exitFileErrors : 0;
+        if (result.stopped)
+            return exitInterrupted;
+
+        return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
     }
 }
 

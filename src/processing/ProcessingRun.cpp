@@ -30,13 +30,6 @@ namespace
     }
 }
 
-juce::String completionSentence (int outputs, int sources)
-{
-    return juce::String (outputs) + (outputs == 1 ? " output file" : " output files")
-         + " completed successfully from "
-         + juce::String (sources) + (sources == 1 ? " source file" : " source files") + ".";
-}
-
 ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
                               Callbacks c, StopCheck stop)
     : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
@@ -88,6 +81,7 @@ ProcessingRun::Result ProcessingRun::run()
     }
 
     const auto total = (int) files.size();
+    int handled = 0;
 
     for (int i = 0; i < total; ++i)
     {
@@ -101,15 +95,31 @@ ProcessingRun::Result ProcessingRun::run()
 
         if (processFile (files[(size_t) i], i) == FileTurn::stopped)
             break;
+
+        ++handled;
     }
 
     result.stopped = stopped();
+
+    if (result.stopped)
+        log.writeStopLine (handled, total);
 
     log.writeFooter (counters, formatOutputSampleRate (settings.targetSampleRate),
                      formatOutputBitDepth (writtenBitDepths));
     log.close();
 
     result.counters = counters;
+
+    auto& outcome = result.outcome;
+    outcome.outputsWritten = counters.outputsWritten;
+    outcome.sourceFiles = total;
+    outcome.failedFiles = counters.errors;
+    outcome.stopped = result.stopped;
+    outcome.filesHandled = handled;
+    outcome.logProblem = log.getProblem();
+
+    if (callbacks.onOutcome != nullptr)
+        callbacks.onOutcome (outcome);
 
     if (callbacks.onFinished != nullptr)
         callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total);

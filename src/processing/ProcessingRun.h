@@ -4,6 +4,7 @@
 #include "processing/OutputLayout.h"
 #include "processing/RunCounters.h"
 #include "processing/RunLog.h"
+#include "processing/RunOutcome.h"
 #include "analysis/DuplicateGroups.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
@@ -32,6 +33,7 @@ public:
     using FinishedCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile,
                                                  int outputsWritten, int totalFiles)>;
     using ErrorCallback = std::function<void (const juce::String& message)>;
+    using OutcomeCallback = std::function<void (const RunOutcome& outcome)>;
 
     struct Callbacks
     {
@@ -40,6 +42,7 @@ public:
         RunFilesCallback onRunFiles;
         FinishedCallback onFinished;
         ErrorCallback onError;
+        OutcomeCallback onOutcome;   // once, just before onFinished
     };
 
     struct Result
@@ -49,6 +52,7 @@ public:
         RunCounters counters;
         juce::File outputFolder;
         juce::File logFile;
+        RunOutcome outcome;
     };
 
     // The stop check is asked before each file and between the blocks of every
@@ -107,8 +111,5 @@ private:
     std::set<juce::String> pairMembers;
     std::map<juce::String, LRPair> pairByLeftFile;
 };
-
-// "12 output files completed successfully from 1 source file."
-juce::String completionSentence (int outputs, int sources);
 
 } // namespace chanfold

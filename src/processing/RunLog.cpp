@@ -1,5 +1,6 @@
 #include "processing/RunLog.h"
 
+#include "audiofile/SystemError.h"
 #include "model/FileFacts.h"
 
 #include <cmath>
@@ -142,35 +143,61 @@ void RunLog::open (const juce::File& newLogFile, const juce::File& newTargetFold
     outputFolder = newOutputFolder;
     echo = std::move (newEcho);
     fileNumber = 0;
+    bytesWritten = 0;
+    problem = {};
 
-    // FileOutputStream appends to an existing file; a run's log is always a file of its own.
-    if (! logFile.exists())
-    {
-        logFile.getParentDirectory().createDirectory();
+    // A run's log is always a file of its own: never one that is already there.
+    logFile.getParentDirectory().createDirectory();
 
-        auto candidate = std::make_unique<juce::FileOutputStream> (logFile, runLogBufferBytes);
+    int error = 0;
+    stream = FileSink::createNew (logFile, runLogBufferBytes, error);
 
-        if (candidate->openedOk())
-            stream = std::move (candidate);
-    }
+    if (stream == nullptr)
+        fail ("could not create the log file: " + systemErrorText (error));
 
     if (stream == nullptr && echo)
         echo ("WARNING: Could not create log file: " + logFile.getFullPathName());
 }
 
+void RunLog::fail (const juce::String& why)
+{
+    if (problem.isEmpty())
+        problem = why;
+}
+
 void RunLog::close()
 {
-    if (stream != nullptr)
-        stream->flush();
+    if (stream == nullptr)
+        return;
+
+    if (! stream->sync())
+        fail ("writing the log failed: " + systemErrorText (stream->getError()));
 
     stream.reset();
+
+    if (isComplete() && logFile.getSize() != bytesWritten)
+        fail ("the log file holds " + juce::String (logFile.getSize()) + " of the " + juce::String (bytesWritten)
+              + " bytes written");
 }
 
 void RunLog::writeLine (const juce::String& text)
 {
     if (stream != nullptr)
     {
-        stream->writeText (text + "\n", false, false, nullptr);
+        const auto line = text + "\n";
+        const auto bytes = line.getNumBytesAsUTF8();
+
+        if (stream->write (line.toRawUTF8(), bytes))
+        {
+            bytesWritten += (juce::int64) bytes;
+        }
+        else
+        {
+            // Nothing more goes to the file: it keeps an unbroken beginning of the
+            // log rather than one with a hole where the disk was full.
+            fail ("writing the log failed: " + systemErrorText (stream->getError()));
+            stream.reset();
+        }
     }
 
     if (echo)
@@ -270,6 +297,12 @@ void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String&
     writeLine ("Decision: " + reason + withReason (detail));
     writeLine ({});
     writeLine ({});
+}
+
+void RunLog::writeStopLine (int filesHandled, int totalFiles)
+{
+    writeLine ("Run stopped by the user after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
+               + (totalFiles == 1 ? " file." : " files."));
 }
 
 void RunLog::writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processing/RunCounters.h"
+#include "audiofile/FileSink.h"
 #include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -33,6 +34,9 @@ struct FileEntry
 
 // The plain-text report of one processing run. Every line goes to the log file (UTF-8,
 // "\n" line ends, flushed at once) and then to the echo, also when there is no file.
+// A log file that cannot be written completely stops taking lines
+// at the first failure, so what is on disk is an unbroken beginning of the log,
+// and the log remembers why; the echo still receives every line.
 class RunLog
 {
 public:
@@ -54,6 +58,11 @@ public:
     void close();
 
     bool hasFile() const noexcept { return stream != nullptr; }
+
+    // False when the log file could not be created or did not take every line
+    // (also after close(), which makes the last checks); getProblem says why.
+    bool isComplete() const noexcept { return problem.isEmpty(); }
+    const juce::String& getProblem() const noexcept { return problem; }
     const juce::File& getLogFile() const noexcept { return logFile; }
     const juce::File& getTargetFolder() const noexcept { return targetFolder; }
     const juce::File& getOutputFolder() const noexcept { return outputFolder; }
@@ -75,6 +84,10 @@ public:
     void writeUnreadableEntry (const juce::File& source, const juce::String& reason,
                                const juce::String& detail = {});
 
+    // "Run stopped by the user after 2 of 5 files.", written before the footer of a
+    // run that was stopped.
+    void writeStopLine (int filesHandled, int totalFiles);
+
     // The footer with the run's counters, dated now or at the given time.
     void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
                       const juce::String& outputBitDepthText);
@@ -85,12 +98,16 @@ public:
     juce::String displayPath (const juce::File& file) const;
 
 private:
+    void fail (const juce::String& why);
+
     juce::File logFile;
     juce::File targetFolder;
     juce::File outputFolder;
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<FileSink> stream;
     Echo echo;
     int fileNumber = 0;
+    juce::int64 bytesWritten = 0;
+    juce::String problem;
 };
 
 // How a reason follows the text it explains in the log: " (no space left on

@@ -15,6 +15,7 @@
 
 #include "model/RunSettings.h"
 #include "model/SettingsStore.h"
+#include "processing/RunOutcome.h"
 
 #include <array>
 #include <atomic>
@@ -173,7 +174,7 @@ private:
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
-                                   int outputsWritten, int totalFiles);
+                                   const chanfold::RunOutcome& outcome);
     void handleProcessingError (int generation, const juce::String& message);
 
     // --- Members, in construction order ------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "preflight/PreflightRun.h"
 
+#include "CliRunner.h"
 #include "TestAudio.h"
 #include "TestFolders.h"
 
@@ -15,34 +16,6 @@ using namespace testaudio;
 
 namespace
 {
-    struct CliResult
-    {
-        int exitCode = -1;
-        juce::String out, err;
-    };
-
-    // Arguments are passed through the shell quoted, stdout and stderr to files.
-    CliResult runCli (const juce::StringArray& args)
-    {
-        TempFolder streams;
-        const auto outFile = streams.file ("out.txt");
-        const auto errFile = streams.file ("err.txt");
-
-        juce::String command = juce::String (CHANFOLD_CLI_PATH).quoted ('\'');
-        for (const auto& a : args)
-            command << " '" << a.replace ("'", "'\\''") << "'";
-        command << " >" << outFile.getFullPathName().quoted ('\'') << " 2>" << errFile.getFullPathName().quoted ('\'')
-                << " </dev/null";
-
-        const auto status = std::system (command.toRawUTF8());
-
-        CliResult r;
-        r.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        r.out = outFile.loadFileAsString();
-        r.err = errFile.loadFileAsString();
-        return r;
-    }
-
     juce::String enginePreflightText (const RunSettings& settings, const juce::File& folder)
     {
         juce::String last;
@@ -178,12 +151,13 @@ TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
     // The name the file system takes, until "_MONO" makes it too long for it.
     writeAudio (temp.file (juce::String::repeatedString ("a", 250) + ".wav"), { tone, tone });
 
-    // That file fails with its reason, the run goes on.
+    // That file fails with its reason, the run goes on, and the sentence says so.
     const auto failed = runCli ({ "process", "--append-mono", temp.path().getFullPathName() });
     EXPECT_EQ (failed.exitCode, 1);
     EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
                                       "output name: file name too long)\n"));
-    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n")) << failed.err;
+    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file. "
+                                        "1 file failed; see the run log.\n")) << failed.err;
 
     TempFolder blocked;
     writeAudio (blocked.file ("a.wav"), { tone });

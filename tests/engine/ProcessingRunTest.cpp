@@ -280,7 +280,8 @@ TEST (ProcessingRun, AFileThatCannotBeWrittenFailsWithItsReasonAndTheRunGoesOn)
     EXPECT_EQ (footerValue (r.logLines, "  Errors: "), "1");
     EXPECT_EQ (relativeFilesUnder (r.result.outputFolder.getChildFile ("Mono Files")), juce::StringArray { "b.wav" });
     EXPECT_FALSE (anyTemporaryFileUnder (temp.path()));
-    EXPECT_EQ (r.result.counters.outputsWritten, 1);
+    EXPECT_EQ (r.result.outcome.failedFiles, 1);
+    EXPECT_EQ (r.result.outcome.outputsWritten, 1);
 }
 
 TEST (ProcessingRun, TwoSourcesOfOneNameNeverOverwriteEachOther)

@@ -1,6 +1,7 @@
 #include "processing/RunLog.h"
 
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -611,4 +612,42 @@ TEST (RunLogFile, NoEchoIsAllowed)
     log.close();
 
     EXPECT_EQ (file.loadFileAsString(), "only on disk\n");
+}
+
+//==============================================================================
+TEST (RunLogReasons, ALogTheDiskCannotTakeSaysWhyAndStopsWhereItFailed)
+{
+    LogFixture f;
+    f.open();
+    ASSERT_TRUE (f.log.isComplete());
+
+    {
+        testfolders::FileSizeLimit limited ((rlim_t) f.logFile.getSize() + 100);
+
+        for (int i = 0; i < 10; ++i)
+            f.log.writeLine ("line " + juce::String (i) + " " + juce::String::repeatedString ("x", 30));
+    }
+
+    f.log.writeLine ("after the disk filled");
+    f.log.close();
+
+    EXPECT_FALSE (f.log.isComplete());
+    EXPECT_EQ (f.log.getProblem(), "writing the log failed: file too large");
+    EXPECT_EQ (f.echoed.size(), 11);
+
+    // What reached the file is the beginning of the log, nothing after the failure.
+    const auto onDisk = f.logFile.loadFileAsString();
+    EXPECT_TRUE ((f.echoed.joinIntoString ("\n") + "\n").startsWith (onDisk));
+    EXPECT_TRUE (onDisk.startsWith ("line 0 "));
+    EXPECT_FALSE (onDisk.contains ("after the disk filled"));
+}
+
+TEST (RunLogReasons, ALogThatCannotBeCreatedIsIncomplete)
+{
+    LogFixture f;
+    ASSERT_TRUE (f.logFile.replaceWithText ("earlier run\n", false, false, "\n"));
+
+    f.open();
+    EXPECT_FALSE (f.log.isComplete());
+    EXPECT_EQ (f.log.getProblem(), "could not create the log file: file exists");
 }

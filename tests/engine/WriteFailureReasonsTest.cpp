@@ -227,7 +227,8 @@ TEST (WriteFailureReasons, AFailedOutputIsLoggedWithItsReasonAndNeverCountedAsWr
     EXPECT_TRUE (lines.contains ("Decision: Mono -> Rewritten"));
     EXPECT_EQ (result.counters.errors, 1);
     EXPECT_EQ (result.counters.filesRewritten, 1);
-    EXPECT_EQ (result.counters.outputsWritten, 1);
+    EXPECT_EQ (result.outcome.outputsWritten, 1);
+    EXPECT_TRUE (result.outcome.logProblem.isEmpty()) << result.outcome.logProblem;
 
     const auto monoFolder = result.outputFolder.getChildFile ("Mono Files");
     EXPECT_FALSE (monoFolder.getChildFile ("big.wav").exists());

@@ -583,3 +583,17 @@ TEST (SaveLogText, WritesCrLfThroughATemporaryFileAndAddsTxt)
     for (const auto& k : { Case { "run", "run.txt" }, Case { "run.log", "run.log" }, Case { "run.txt", "run.txt" } })
         EXPECT_EQ (MainComponent::logFileForChoice (folder.file (k.chosen)), folder.file (k.written));
 }
+
+TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
+{
+    library.file ("Broken.wav").replaceWithText ("not audio");
+    auto c = componentWithFilesReady();
+
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+
+    const juce::String expected ("3 output files completed successfully from 4 source files. 1 file failed; see the run log.");
+    EXPECT_EQ (status (*c), expected);
+    EXPECT_EQ (c->getDialogCount(), 1);
+    EXPECT_EQ (topDialogMessage (*c), expected);
+}
