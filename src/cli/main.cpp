@@ -4,6 +4,7 @@
 #include "cli/Terminal.h"
 
 #include "preflight/PreflightRun.h"
+#include "model/DisplayText.h"
 #include "model/Version.h"
 #include "processing/ProcessingRun.h"
 
@@ -19,8 +20,10 @@ namespace
     constexpr int exitInterrupted = 130;
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
-    // the report goes to stdout once complete.
-    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder)
+    // the report goes to stdout once complete. notRead counts the folders and files
+    // the scan could not read (the report names them).
+    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder,
+                                                         int& notRead)
     {
         ProgressLine progress;
         juce::String finalText;
@@ -29,7 +32,8 @@ namespace
         PreflightRun preflight (settings, folder,
             [&] (int current, int total, const juce::File& file)
             {
-                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " " + file.getFileName());
+                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " "
+                               + escapeControlCharacters (file.getFileName()));
             },
             [&] (std::vector<juce::File> sorted) { files = std::move (sorted); },
             [&] (const juce::String& text) { finalText = text; },
@@ -37,12 +41,20 @@ namespace
 
         const bool finished = preflight.run();
         progress.clear();
+        notRead = (int) preflight.getNotRead().size();
 
         if (! finished)
             return std::nullopt;
 
         writeStdout (finalText);
         return files;
+    }
+
+    void reportNotRead (int notRead)
+    {
+        if (notRead > 0)
+            writeStderrLine (juce::String (notRead) + (notRead == 1 ? " folder or file" : " folders or files")
+                             + " could not be read; the report names them.");
     }
 
     // Runs the processing over the preflight's list: every log line to stdout as
@@ -129,19 +141,24 @@ int main (int argc, char** argv)
     {
         const auto settings = captureRunSettings (preflightOptions.toControlValues());
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
+        int notRead = 0;
 
-        if (! runPreflight (settings, folder))
+        if (! runPreflight (settings, folder, notRead))
         {
             writeStderrLine ("Preflight stopped.");
             return exitInterrupted;
         }
+
+        reportNotRead (notRead);
+        return notRead > 0 ? exitFileErrors : 0;
     }
 
     if (processCommand->parsed())
     {
         const auto settings = captureRunSettings (processOptions.toControlValues());
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
-        auto files = runPreflight (settings, folder);
+        int notRead = 0;
+        auto files = runPreflight (settings, folder, notRead);
 
         if (! files)
         {
@@ -152,7 +169,8 @@ int main (int argc, char** argv)
         if (files->empty())
         {
             writeStderrLine ("Nothing to process.");
-            return 0;
+            reportNotRead (notRead);
+            return notRead > 0 ? exitFileErrors : 0;
         }
 
         return runProcessing (settings, folder, std::move (*files));

@@ -5,6 +5,7 @@
 #include "analysis/Fingerprint.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/StereoField.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
 #include "audiofile/AudioReading.h"
 
@@ -20,8 +21,9 @@ namespace
         juce::String text;
         text.preallocateBytes ((size_t) lines.size() * 48);
 
+        // Names may hold control characters; a line stays one line.
         for (const auto& line : lines)
-            text << line << "\n";
+            text << escapeControlCharacters (line) << "\n";
 
         return text;
     }
@@ -54,7 +56,9 @@ void PreflightRun::flushText (bool force)
 
 bool PreflightRun::run()
 {
-    auto files = findAudioFiles (targetFolder, settings.includeSubfolders);
+    auto discovered = discoverAudioFiles (targetFolder, settings.includeSubfolders);
+    auto files = std::move (discovered.files);
+    notRead = std::move (discovered.problems);
     sortFileList (files, targetFolder);
     const auto total = (int) files.size();
 
@@ -69,6 +73,7 @@ bool PreflightRun::run()
     {
         lines.add ("No supported audio files found.");
         lines.add ({});
+        appendNotReadSection (lines, notRead);
         flushText (true);
 
         if (onFinished != nullptr)
@@ -106,6 +111,7 @@ bool PreflightRun::run()
     lines.add ({});
     lines.add ("Preflight summary:");
     lines.add ({});
+    appendNotReadSection (lines, notRead);
 
     if (settings.detectDupEmpty)
     {

@@ -3,6 +3,7 @@
 #include "analysis/Fingerprint.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/StereoField.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
@@ -67,6 +68,16 @@ ProcessingRun::Result ProcessingRun::run()
     log.open (result.logFile, targetFolder, layout.outputFolder, callbacks.onLogLine);
     log.writeHeader (settings, startedAt);
 
+    // Folders and names the scan could not read are failures of this run too.
+    int foldersNotRead = 0;
+
+    for (const auto& problem : discoverAudioFiles (targetFolder, settings.includeSubfolders).problems)
+    {
+        ++counters.errors;
+        foldersNotRead += problem.isFolder ? 1 : 0;
+        log.writeNotReadEntry (problem.name, problem.isFolder, problem.reason);
+    }
+
     if (callbacks.onRunFiles != nullptr)
         callbacks.onRunFiles (layout.outputFolder, result.logFile);
 
@@ -91,7 +102,7 @@ ProcessingRun::Result ProcessingRun::run()
         log.setFileNumber (i + 1);
 
         if (callbacks.onProgress != nullptr)
-            callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName());
+            callbacks.onProgress (i + 1, total, escapeControlCharacters (files[(size_t) i].getFileName()));
 
         if (processFile (files[(size_t) i], i) == FileTurn::stopped)
             break;
@@ -113,7 +124,8 @@ ProcessingRun::Result ProcessingRun::run()
     auto& outcome = result.outcome;
     outcome.outputsWritten = counters.outputsWritten;
     outcome.sourceFiles = total;
-    outcome.failedFiles = counters.errors;
+    outcome.failedFiles = counters.errors - foldersNotRead;
+    outcome.foldersNotRead = foldersNotRead;
     outcome.stopped = result.stopped;
     outcome.filesHandled = handled;
     outcome.logProblem = log.getProblem();

@@ -1,6 +1,7 @@
 #include "processing/RunLog.h"
 
 #include "audiofile/SystemError.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
 
 #include <cmath>
@@ -53,14 +54,15 @@ juce::String withReason (const juce::String& reason)
 juce::String displayPath (const juce::File& file, const juce::File& targetFolder)
 {
     const auto root = "/" + targetFolder.getFileName();
+    const auto separator = juce::File::getSeparatorChar();
 
     if (file.getFullPathName().equalsIgnoreCase (targetFolder.getFullPathName()))
         return root;
 
     if (file.isAChildOf (targetFolder))
-        return root + "/" + file.getRelativePathFrom (targetFolder).replaceCharacter ('\\', '/');
+        return root + "/" + file.getRelativePathFrom (targetFolder).replaceCharacter (separator, '/');
 
-    return file.getFullPathName().replaceCharacter ('\\', '/');
+    return file.getFullPathName().replaceCharacter (separator, '/');
 }
 
 juce::String ordinalSuffix (int day)
@@ -180,8 +182,10 @@ void RunLog::close()
               + " bytes written");
 }
 
-void RunLog::writeLine (const juce::String& text)
+void RunLog::writeLine (const juce::String& rawText)
 {
+    const auto text = escapeControlCharacters (rawText);
+
     if (stream != nullptr)
     {
         const auto line = text + "\n";
@@ -295,6 +299,14 @@ void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String&
                + withReason (detail));
     writeLine ("Path: " + displayPath (source));
     writeLine ("Decision: " + reason + withReason (detail));
+    writeLine ({});
+    writeLine ({});
+}
+
+void RunLog::writeNotReadEntry (const juce::String& name, bool isFolder, const juce::String& reason)
+{
+    writeLine ("Not read: /" + targetFolder.getFileName() + "/" + name + " -> Read FAILED"
+               + withReason ((isFolder ? "unreadable folder: " : "unreadable: ") + reason));
     writeLine ({});
     writeLine ({});
 }

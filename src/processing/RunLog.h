@@ -34,7 +34,8 @@ struct FileEntry
 
 // The plain-text report of one processing run. Every line goes to the log file (UTF-8,
 // "\n" line ends, flushed at once) and then to the echo, also when there is no file.
-// A log file that cannot be written completely stops taking lines
+// Control characters in a line (from file names) are shown escaped, so one line
+// stays one line. A log file that cannot be written completely stops taking lines
 // at the first failure, so what is on disk is an unbroken beginning of the log,
 // and the log remembers why; the echo still receives every line.
 class RunLog
@@ -84,6 +85,10 @@ public:
     void writeUnreadableEntry (const juce::File& source, const juce::String& reason,
                                const juce::String& detail = {});
 
+    // The entry of a folder, or a file, that the folder scan could not read; name
+    // is the path below the target as the scan shows it.
+    void writeNotReadEntry (const juce::String& name, bool isFolder, const juce::String& reason);
+
     // "Run stopped by the user after 2 of 5 files.", written before the footer of a
     // run that was stopped.
     void writeStopLine (int filesHandled, int totalFiles);
@@ -127,7 +132,8 @@ juce::String runLogFileName (juce::Time startedAt);
 juce::File runLogFile (const juce::File& outputFolder, juce::Time startedAt);
 
 // How the log names a file: "/Target" for the target folder itself, "/Target/sub/x.wav"
-// for anything inside it, else the full path; backslashes become forward slashes.
+// for anything inside it, else the full path; the platform's separator becomes a
+// forward slash (on Linux a backslash is part of a name and stays).
 juce::String displayPath (const juce::File& file, const juce::File& targetFolder);
 
 // "7th March 2025 at 14.05" (local time).

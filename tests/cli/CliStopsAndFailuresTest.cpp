@@ -1,13 +1,47 @@
-// The command line when things go wrong: a disk that fills up.
+// The command line when things go wrong: a library with unreadable parts and a
+// disk that fills up.
 
 #include "CliRunner.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 using namespace testaudio;
+using namespace testfolders;
+
+TEST (CliFailures, AnUnreadableLibraryGivesStatusOneAndNamesEveryPart)
+{
+    TempFolder temp;
+    const auto& library = temp.path();
+    writeAudio (temp.file ("good.wav"), { sine (4410, 440.0, 0.5) });
+    ASSERT_TRUE (makeFifo (temp.file ("pipe.wav")));
+    ASSERT_TRUE (writeFileWithRawName (library, "bad\xff.wav", juce::MemoryBlock ("RIFF", 4)));
+    writeAudio (temp.file ("Locked/inside.wav"), { sine (4410, 220.0, 0.5) });
+    ASSERT_TRUE (setMode (temp.file ("Locked"), 0));
+    ASSERT_TRUE (setMode (library, 0777));
+
+    // Permissions bind only an ordinary user: the superuser runs the CLI as "nobody".
+    const juce::String asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+
+    const auto preflight = runCli ({ "preflight", library.getFullPathName() }, asUser);
+    EXPECT_EQ (preflight.exitCode, 1);
+    EXPECT_TRUE (preflight.out.contains (" pipe.wav (unreadable: not a regular file (FIFO), size 0MB)\n")) << preflight.out;
+    EXPECT_TRUE (preflight.out.contains ("2 folders or files could not be read (processing counts each as failed):\n"
+                                         "bad\\xFF.wav (unreadable: the name is not valid UTF-8)\n"
+                                         "Locked (unreadable folder: permission denied)\n")) << preflight.out;
+    EXPECT_EQ (preflight.err, "2 folders or files could not be read; the report names them.\n");
+
+    const auto process = runCli ({ "process", library.getFullPathName() }, asUser);
+    EXPECT_EQ (process.exitCode, 1);
+    EXPECT_TRUE (process.err.startsWith ("1 output file completed successfully from 2 source files. "
+                                         "2 files failed and 1 folder could not be read; see the run log.\n"))
+        << process.err;
+
+    setMode (temp.file ("Locked"), 0755);
+}
 
 TEST (CliFailures, AFullDiskIsReportedAndTheTerminalKeepsEveryLine)
 {

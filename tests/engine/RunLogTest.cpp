@@ -615,6 +615,32 @@ TEST (RunLogFile, NoEchoIsAllowed)
 }
 
 //==============================================================================
+TEST (RunLogReasons, ControlCharactersInNamesNeverSplitALine)
+{
+    LogFixture f;
+    f.open();
+
+    FileEntry entry;
+    entry.source = f.target.getChildFile ("one\ntwo\x1b[2J.wav");
+    entry.decision = "Mono -> Copied";
+    entry.monoOutput = f.output.getChildFile ("Mono Files/one\ntwo\x1b[2J.wav");
+    f.log.writeFileEntry (entry);
+    f.log.close();
+
+    EXPECT_EQ (f.echoed[0], "Processed: 000 one\\ntwo\\x1B[2J.wav -> Mono -> Copied");
+    EXPECT_EQ (f.echoed[1], "Path: /Kit/one\\ntwo\\x1B[2J.wav");
+    EXPECT_EQ (f.echoed[5], "Output (Mono): /Kit/cfd/Mono Files/one\\ntwo\\x1B[2J.wav");
+
+    // The file holds the same escaped lines: one line each.
+    EXPECT_EQ (f.logFile.loadFileAsString(), f.echoed.joinIntoString ("\n") + "\n");
+}
+
+TEST (RunLogReasons, ABackslashIsPartOfANameOnThisPlatform)
+{
+    const juce::File target ("/srv/Audio/Kit");
+    EXPECT_EQ (displayPath (target.getChildFile ("Drums/back\\slash.wav"), target), "/Kit/Drums/back\\slash.wav");
+}
+
 TEST (RunLogReasons, ALogTheDiskCannotTakeSaysWhyAndStopsWhereItFailed)
 {
     LogFixture f;
