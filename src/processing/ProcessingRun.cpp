@@ -1,5 +1,6 @@
 #include "processing/ProcessingRun.h"
 
+#include "processing/LeftoverTemporaries.h"
 #include "analysis/Fingerprint.h"
 #include "analysis/LevelChecks.h"
 #include "analysis/StereoField.h"
@@ -43,6 +44,10 @@ ProcessingRun::Result ProcessingRun::run()
 {
     Result result;
 
+    // What a killed earlier run left in its output folders goes before this run makes its own.
+    const auto startedAt = juce::Time::getCurrentTime();
+    const auto leftoversRemoved = removeLeftoverTemporaries (targetFolder, startedAt);
+
     const auto folder = createOutputFolder (targetFolder);
     if (! folder.ok)
     {
@@ -63,10 +68,12 @@ ProcessingRun::Result ProcessingRun::run()
     result.foldersCreated = true;
     result.outputFolder = layout.outputFolder;
 
-    const auto startedAt = juce::Time::getCurrentTime();
     result.logFile = runLogFile (layout.outputFolder, startedAt);
     log.open (result.logFile, targetFolder, layout.outputFolder, callbacks.onLogLine);
     log.writeHeader (settings, startedAt);
+
+    if (leftoversRemoved > 0)
+        log.writeLeftoversLine (leftoversRemoved);
 
     // Folders and names the scan could not read are failures of this run too.
     int foldersNotRead = 0;

@@ -317,6 +317,13 @@ void RunLog::writeStopLine (int filesHandled, int totalFiles)
                + (totalFiles == 1 ? " file." : " files."));
 }
 
+void RunLog::writeLeftoversLine (int removed)
+{
+    writeLine ("Removed " + juce::String (removed) + (removed == 1 ? " temporary file" : " temporary files")
+               + " left in earlier output folders by a run that did not finish.");
+    writeLine ({});
+}
+
 void RunLog::writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
                           const juce::String& outputBitDepthText)
 {

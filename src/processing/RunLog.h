@@ -93,6 +93,9 @@ public:
     // run that was stopped.
     void writeStopLine (int filesHandled, int totalFiles);
 
+    // Says how many temporary files of an earlier, interrupted run were removed.
+    void writeLeftoversLine (int removed);
+
     // The footer with the run's counters, dated now or at the given time.
     void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
                       const juce::String& outputBitDepthText);

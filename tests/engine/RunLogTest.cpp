@@ -615,6 +615,44 @@ TEST (RunLogFile, NoEchoIsAllowed)
 }
 
 //==============================================================================
+TEST (RunLogReasons, FailuresAndWhatWasNotReadCarryTheirReason)
+{
+    LogFixture f;
+    f.open();
+
+    f.log.setFileNumber (12);
+    f.log.writeUnreadableEntry (f.target.getChildFile ("Drums/locked.aif"), "Error: could not create audio reader",
+                                "permission denied");
+    f.log.writeNotReadEntry ("Drums/Locked", true, "permission denied");
+    f.log.writeNotReadEntry ("bad\\xFF.wav", false, "the name is not valid UTF-8");
+    f.log.writeLeftoversLine (1);
+    f.log.writeLeftoversLine (3);
+    f.log.writeStopLine (2, 5);
+    f.log.writeStopLine (0, 1);
+
+    EXPECT_EQ (f.echoed, lines ({
+        "Processed: 012 locked.aif -> Read FAILED (permission denied)",
+        "Path: /Kit/Drums/locked.aif",
+        "Decision: Error: could not create audio reader (permission denied)",
+        "",
+        "",
+        "Not read: /Kit/Drums/Locked -> Read FAILED (unreadable folder: permission denied)",
+        "",
+        "",
+        "Not read: /Kit/bad\\xFF.wav -> Read FAILED (unreadable: the name is not valid UTF-8)",
+        "",
+        "",
+        "Removed 1 temporary file left in earlier output folders by a run that did not finish.",
+        "",
+        "Removed 3 temporary files left in earlier output folders by a run that did not finish.",
+        "",
+        "Run stopped by the user after 2 of 5 files.",
+        "Run stopped by the user after 0 of 1 file." }));
+
+    EXPECT_EQ (withReason ({}), "");
+    EXPECT_EQ (withReason ("no space left on device"), " (no space left on device)");
+}
+
 TEST (RunLogReasons, ControlCharactersInNamesNeverSplitALine)
 {
     LogFixture f;
