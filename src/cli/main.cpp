@@ -17,7 +17,6 @@ namespace
     constexpr int exitFileErrors = 1;
     constexpr int exitUsage = 2;
     constexpr int exitNoOutputFolder = 3;
-    constexpr int exitInterrupted = 130;
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
     // the report goes to stdout once complete. notRead counts the folders and files
@@ -90,7 +89,7 @@ namespace
             writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
 
         if (result.stopped)
-            return exitInterrupted;
+            return interruptedExitStatus();
 
         return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
     }
@@ -146,7 +145,7 @@ int main (int argc, char** argv)
         if (! runPreflight (settings, folder, notRead))
         {
             writeStderrLine ("Preflight stopped.");
-            return exitInterrupted;
+            return interruptedExitStatus();
         }
 
         reportNotRead (notRead);
@@ -163,7 +162,7 @@ int main (int argc, char** argv)
         if (! files)
         {
             writeStderrLine ("Preflight stopped.");
-            return exitInterrupted;
+            return interruptedExitStatus();
         }
 
         if (files->empty())

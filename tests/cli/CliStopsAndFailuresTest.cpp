@@ -1,5 +1,6 @@
-// The command line when things go wrong: a library with unreadable parts and a
-// disk that fills up.
+// The command line when things go wrong: a signal in the middle of a write (a
+// closed terminal, Ctrl+C, SIGTERM), a library with unreadable parts and a disk
+// that fills up.
 
 #include "CliRunner.h"
 #include "TestAudio.h"
@@ -7,10 +8,155 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace testaudio;
 using namespace testfolders;
+
+namespace
+{
+    bool anyTemporaryFileUnder (const juce::File& folder)
+    {
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            if (f.getFileName().contains (".cfdtmp-"))
+                return true;
+
+        return false;
+    }
+
+    // The CLI started in the background, its streams going to files.
+    pid_t startCli (const juce::StringArray& args, const juce::File& out, const juce::File& err)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, err.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::vector<std::string> strings { CHANFOLD_CLI_PATH };
+        for (const auto& a : args)
+            strings.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& s : strings)
+            argv.push_back (s.data());
+        argv.push_back (nullptr);
+
+        pid_t pid = -1;
+        const auto failed = posix_spawn (&pid, CHANFOLD_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        return failed == 0 ? pid : -1;
+    }
+
+    // The child's wait status, or -1 when it has not ended within the bound (it is
+    // then killed: a hang guard, not a timing check).
+    int waitFor (pid_t pid, int seconds = 120)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+
+        for (;;)
+        {
+            int status = 0;
+
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                return status;
+
+            if (std::chrono::steady_clock::now() > end)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                return -1;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+}
+
+TEST (CliSignals, ASignalDuringAWriteStopsCleanly)
+{
+    struct Case
+    {
+        int signal;
+        const char* name;
+        int exitCode;
+    };
+
+    const Case cases[] = {
+        { SIGHUP, "SIGHUP", 129 },
+        { SIGTERM, "SIGTERM", 130 },
+        { SIGINT, "SIGINT", 130 },
+    };
+
+    // One long stereo file, normalised: it is read once for its peak, then written.
+    TempFolder sources;
+    const auto source = writeAudio (sources.file ("long.wav"), { noise (90 * 48000, 0.5, 1), noise (90 * 48000, 0.5, 2) },
+                                    48000.0, 24);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        ASSERT_TRUE (source.copyFileTo (temp.file ("Library/long.wav")));
+        const auto library = temp.file ("Library/x").getParentDirectory();
+
+        const auto pid = startCli ({ "process", "--normalise", "-1", library.getFullPathName() },
+                                   temp.file ("out.txt"), temp.file ("err.txt"));
+        ASSERT_GT (pid, 0);
+
+        // The signal comes while the output is being written: once its temporary
+        // file is there.
+        bool seen = false, ended = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+
+        while (! seen && ! ended && std::chrono::steady_clock::now() < end)
+        {
+            seen = anyTemporaryFileUnder (library);
+            int early = 0;
+            ended = ! seen && ::waitpid (pid, &early, WNOHANG) == pid;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        if (! seen)
+        {
+            if (! ended)
+                waitFor (pid, 0);
+
+            ADD_FAILURE() << "the run " << (ended ? "ended" : "hung") << " before its output was being written";
+            continue;
+        }
+
+        ::kill (pid, c.signal);
+        const auto status = waitFor (pid);
+        ASSERT_NE (status, -1) << "the CLI did not end after the signal";
+
+        EXPECT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), c.exitCode);
+
+        const auto out = temp.file ("out.txt").loadFileAsString();
+        const auto err = temp.file ("err.txt").loadFileAsString();
+        EXPECT_TRUE (out.contains ("\nRun stopped by the user after 0 of 1 file.\n=====")) << out;
+        EXPECT_TRUE (out.endsWith ("Orvane Chanfold | Process complete.\n"));
+        EXPECT_TRUE (err.contains ("Run stopped by the user after 0 of 1 file.")) << err;
+        EXPECT_FALSE (anyTemporaryFileUnder (library));
+        EXPECT_EQ (library.getChildFile ("cfd/Stereo Files").getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
+
+        // The log file got its footer too.
+        const auto logs = library.getChildFile ("cfd").findChildFiles (juce::File::findFiles, false, "cfd log *.txt");
+        ASSERT_EQ (logs.size(), 1);
+        EXPECT_TRUE (logs[0].loadFileAsString().endsWith ("Orvane Chanfold | Process complete.\n"));
+    }
+}
 
 TEST (CliFailures, AnUnreadableLibraryGivesStatusOneAndNamesEveryPart)
 {
