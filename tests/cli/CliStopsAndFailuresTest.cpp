@@ -1,6 +1,6 @@
 // The command line when things go wrong: a signal in the middle of a write (a
-// closed terminal, Ctrl+C, SIGTERM), a library with unreadable parts and a disk
-// that fills up.
+// closed terminal, Ctrl+C, SIGTERM), a library with unreadable parts, a disk that
+// fills up, and the desktop binary started without a display.
 
 #include "CliRunner.h"
 #include "TestAudio.h"
@@ -250,4 +250,39 @@ TEST (CliFailures, AFullDiskIsReportedAndTheTerminalKeepsEveryLine)
     const auto files = juce::StringArray::fromLines (results.getChildFile ("files.txt").loadFileAsString().trim());
     ASSERT_EQ (files.size(), 1) << files.joinIntoString ("\n");
     EXPECT_TRUE (files[0].contains ("/cfd/cfd log ")) << files[0];
+}
+
+TEST (DesktopApp, WithoutADisplayItSaysSoAndExits)
+{
+    // A display number no server listens on.
+    int free = 500;
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (free)).exists())
+        ++free;
+
+    struct Case
+    {
+        juce::String environment;
+        juce::String reason;
+    };
+
+    const Case cases[] = {
+        { "env -u DISPLAY", "DISPLAY is not set" },
+        { "env DISPLAY=:" + juce::String (free), "the display \":" + juce::String (free) + "\" cannot be opened" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.environment);
+        TempFolder streams;
+        const auto err = streams.file ("err.txt");
+        const auto command = c.environment + " " + juce::String (CHANFOLD_APP_PATH).quoted ('\'') + " >/dev/null 2>"
+                           + err.getFullPathName().quoted ('\'') + " </dev/null";
+
+        const auto status = std::system (command.toRawUTF8());
+
+        ASSERT_TRUE (WIFEXITED (status)) << "ended by a signal";
+        EXPECT_EQ (WEXITSTATUS (status), 1);
+        EXPECT_EQ (err.loadFileAsString(), "Chanfold needs a graphical display (" + c.reason
+                                           + "); for a terminal use chanfold-cli.\n");
+    }
 }
