@@ -4,6 +4,7 @@
 #include "ui/AlphaFadeInAnimator.h"
 #include "ui/ClickFlashOverlay.h"
 #include "ui/DropZoneComponent.h"
+#include "ui/FolderOpener.h"
 #include "ui/HoverAnimator.h"
 #include "ui/HoverToggleLabel.h"
 #include "ui/OrvFineSlider.h"
@@ -126,6 +127,7 @@ public:
 
     const juce::File& getTargetFolder() const noexcept { return targetFolder; }
     const juce::File& getLastOutputFolder() const noexcept { return lastOutputFolder; }
+    bool isOpeningFolder() const noexcept { return folderOpener.isBusy(); }
     const juce::File& getLastLogFile() const noexcept { return lastLogFile; }
     const std::vector<juce::File>& getPreflightFiles() const noexcept { return preflightFiles; }
     bool isPreflightStale() const noexcept { return preflightStale; }
@@ -239,6 +241,7 @@ private:
     std::unique_ptr<ScanThread> processingThread;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
+    FolderOpener folderOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -411,8 +411,20 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
 //==============================================================================
 void MainComponent::revealOutputFolder()
 {
-    if (isExistingFolder (lastOutputFolder))
-        lastOutputFolder.revealToUser();
+    if (! isExistingFolder (lastOutputFolder))
+        return;
+
+    // Without a file manager to take it, the folder's path is shown so it can be
+    // opened by hand.
+    folderOpener.onFailed = [this] (const juce::File& folder)
+    {
+        OrvDialog::showConfirmDialog (this, "Chanfold",
+                                      "The output folder could not be opened in a file manager. "
+                                      "You can open it yourself:\n\n" + folder.getFullPathName(),
+                                      "OK", {}, [] (int) {});
+    };
+
+    folderOpener.open (lastOutputFolder);
 }
 
 juce::File MainComponent::logFileForChoice (const juce::File& chosen)

@@ -597,3 +597,24 @@ TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
     EXPECT_EQ (c->getDialogCount(), 1);
     EXPECT_EQ (topDialogMessage (*c), expected);
 }
+
+TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenByHand)
+{
+    auto c = componentWithFilesReady();
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    c->removeEmbeddedDialog (c->getTopDialog());
+    ASSERT_TRUE (c->getShowFolderButton().isEnabled());
+
+    // No xdg-open to be found: opening the folder fails.
+    TempFolder emptyPath;
+    const std::string previousPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+    ::setenv ("PATH", emptyPath.path().getFullPathName().toRawUTF8(), 1);
+    c->getShowFolderButton().triggerClick();
+    pumpUntil ([&] { return c->isOpeningFolder(); }, 2000);
+    ::setenv ("PATH", previousPath.c_str(), 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isOpeningFolder() && c->getDialogCount() == 1; }));
+    EXPECT_EQ (topDialogMessage (*c), "The output folder could not be opened in a file manager. You can open it yourself:\n\n"
+                                      + c->getLastOutputFolder().getFullPathName());
+}
