@@ -70,7 +70,8 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
 
         if (header.sampleRate < lowestPlausibleSampleRate || header.sampleRate > highestPlausibleSampleRate)
         {
-            problem = { false, "implausible sample rate of " + juce::String ((juce::int64) std::llround (header.sampleRate)) + " Hz" };
+            problem = { false, "implausible sample rate of "
+                                   + juce::String ((juce::int64) std::llround (header.sampleRate)) + " Hz" };
             continue;
         }
 

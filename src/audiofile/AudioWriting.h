@@ -46,7 +46,8 @@ std::unique_ptr<juce::AudioFormatWriter> createOutputWriter (std::unique_ptr<juc
                                                              int sampleRate, int numChannels, int bitsPerSample,
                                                              const juce::StringPairArray& metadata,
                                                              juce::String* whyRefused = nullptr,
-                                                             ThirtyTwoBitSamples thirtyTwoBits = ThirtyTwoBitSamples::floatingPoint);
+                                                             ThirtyTwoBitSamples thirtyTwoBits
+                                                                 = ThirtyTwoBitSamples::floatingPoint);
 
 // "WAV" or "AIFF": the format an output of this extension is written in.
 juce::String outputFormatName (const juce::String& formatExtension);

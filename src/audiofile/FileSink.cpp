@@ -41,6 +41,9 @@ bool FileSink::write (const void* data, size_t numBytes)
     if (error != 0)
         return false;
 
+    if (numBytes == 0)
+        return true;
+
     if (used + numBytes <= buffer.size())
     {
         std::memcpy (buffer.data() + used, data, numBytes);

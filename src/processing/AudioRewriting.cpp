@@ -106,7 +106,8 @@ namespace
         }
         catch (const std::bad_alloc&)
         {
-            return { WriteStatus::readFailed, {}, "not enough memory for a block of " + juce::String (blockFrames) + " frames" };
+            return { WriteStatus::readFailed, {},
+                     "not enough memory for a block of " + juce::String (blockFrames) + " frames" };
         }
 
         const auto length = reader.lengthInSamples;
