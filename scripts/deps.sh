@@ -9,6 +9,8 @@ packages=(
   libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev libpng-dev libjpeg-dev
   libgtest-dev libcli11-dev
   libxxhash-dev
+  libsndfile1-dev
+  sox
   fonts-dejavu-core
   xvfb xauth
   python3

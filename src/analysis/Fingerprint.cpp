@@ -1,5 +1,7 @@
 #include "analysis/Fingerprint.h"
 
+#include "audiofile/RegularFileInput.h"
+
 #include <vector>
 
 namespace chanfold
@@ -24,7 +26,7 @@ juce::String formatFingerprint (juce::uint64 hash)
 
 juce::String contentFingerprint (const juce::File& file, const StopCheck& shouldStop)
 {
-    juce::FileInputStream stream (file);
+    RegularFileInput stream (file);   // never blocks, regular files only
 
     if (! stream.openedOk())
         return {};
@@ -48,7 +50,7 @@ juce::String contentFingerprint (const juce::File& file, const StopCheck& should
 
     // A read that failed ends the loop like the end of the file does; the bytes
     // hashed so far are not the file's, and two such files must not look alike.
-    if (stream.getStatus().failed())
+    if (stream.hasReadFailed())
         return {};
 
     return formatFingerprint (hash);

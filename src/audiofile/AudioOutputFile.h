@@ -13,17 +13,28 @@ namespace chanfold
 class AudioOutputFile
 {
 public:
+    // expectedFrames, when known, lets a file that cannot fit on its file system be
+    // refused before anything is written.
     AudioOutputFile (const juce::File& destination, const juce::String& formatExtension, int sampleRate,
-                     int numChannels, int bitsPerSample, const juce::StringPairArray& metadata)
-        : file (destination)
+                     int numChannels, int bitsPerSample, const juce::StringPairArray& metadata,
+                     juce::int64 expectedFrames = -1)
+        : room (expectedFrames < 0 ? juce::String()
+                                   : freeSpaceProblem (destination, expectedBytes (expectedFrames, numChannels,
+                                                                                   bitsPerSample, metadata))),
+          file (room.isEmpty() ? destination : juce::File())
     {
+        if (room.isNotEmpty())
+            return;
+
         auto stream = file.createStream();
 
         if (stream != nullptr)
-            writer = createOutputWriter (stream, formatExtension, sampleRate, numChannels, bitsPerSample, metadata);
+            writer = createOutputWriter (stream, formatExtension, sampleRate, numChannels, bitsPerSample, metadata,
+                                         &refusal);
     }
 
-    // False when the temporary file could not be made or the format refused the settings.
+    // False when there is no room, the temporary file could not be made or the
+    // format refused the settings.
     bool isOpen() const noexcept { return writer != nullptr; }
 
     bool write (const float* const* channels, int numChannels, int numFrames)
@@ -35,7 +46,7 @@ public:
     WriteOutcome complete()
     {
         if (! finish())
-            return { WriteStatus::writeFailed, {} };
+            return failure();
 
         return place();
     }
@@ -57,12 +68,38 @@ public:
         const auto placement = file.place (SafeOutputFile::Naming::nextFreeName);
 
         if (placement.status != SafeOutputFile::PlaceStatus::placed)
-            return { WriteStatus::writeFailed, {} };
+            return failure();
 
-        return { WriteStatus::written, placement.file };
+        return { WriteStatus::written, placement.file, {} };
+    }
+
+    // A write failure with the first reason known: no room, a refused format, or
+    // what the file itself ran into.
+    WriteOutcome failure() const
+    {
+        auto why = room.isNotEmpty()            ? room
+                 : file.getProblem().isNotEmpty() ? file.getProblem()
+                 : refusal.isNotEmpty()          ? refusal
+                                                 : juce::String ("the writer reported a failure");
+        return { WriteStatus::writeFailed, {}, why };
+    }
+
+    // The bytes an output of this many frames takes: the samples, plus room for the
+    // header and the metadata chunks.
+    static juce::int64 expectedBytes (juce::int64 frames, int numChannels, int bitsPerSample,
+                                      const juce::StringPairArray& metadata)
+    {
+        juce::int64 metadataBytes = 0;
+
+        for (int i = 0; i < metadata.size(); ++i)
+            metadataBytes += metadata.getAllKeys()[i].getNumBytesAsUTF8() + metadata.getAllValues()[i].getNumBytesAsUTF8();
+
+        return frames * numChannels * juce::jmax (1, bitsPerSample / 8) + 65536 + 2 * metadataBytes;
     }
 
 private:
+    juce::String room;       // why the file cannot fit, when it cannot
+    juce::String refusal;    // why the format refused the settings, when it did
     SafeOutputFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;   // declared last: gone before the file
 };

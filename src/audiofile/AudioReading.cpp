@@ -2,6 +2,11 @@
 
 #include "audiofile/AudioHeaderCheck.h"
 #include "audiofile/GuardedStream.h"
+#include "audiofile/RegularFileInput.h"
+#include "model/FileNames.h"
+
+#include <cmath>
+#include <new>
 
 namespace chanfold
 {
@@ -13,9 +18,18 @@ void registerAudioFormats (juce::AudioFormatManager& formats)
 
 std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
+    ReaderProblem problem;
+    return openAudioReader (formats, file, problem);
+}
+
+std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file,
+                                                          ReaderProblem& problem)
+{
     auto ext = lowerCaseExtension (file);
     if (ext == ".wave")
         ext = ".wav";
+
+    problem = { true, "no reader for files ending in \"" + ext + "\"" };
 
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
@@ -24,9 +38,13 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
         if (! format->getFileExtensions().contains (ext, true))
             continue;
 
-        auto opened = std::make_unique<juce::FileInputStream> (file);
+        auto opened = std::make_unique<RegularFileInput> (file);
+
         if (! opened->openedOk())
+        {
+            problem = { false, opened->getProblem() };
             continue;
+        }
 
         // Read in large pieces: the header walk and the reader's own parsing ask for a
         // few bytes at a time. The reader keeps the guard, so a read that fails later
@@ -36,8 +54,30 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
         const auto kind = format->getFileExtensions().contains (".aiff", true) ? HeaderKind::aiff : HeaderKind::wav;
         const auto header = checkAudioHeader (*stream, stream->getTotalLength(), kind);
 
-        if (! header.ok || ! stream->setPosition (0))
+        if (stream->hasFailed())
+        {
+            problem = { false, "reading the header failed: " + stream->getProblem() };
             continue;
+        }
+
+        if (! header.ok)
+        {
+            problem = { true, header.problem };
+            continue;
+        }
+
+        if (header.sampleRate < lowestPlausibleSampleRate || header.sampleRate > highestPlausibleSampleRate)
+        {
+            problem = { false, "implausible sample rate of "
+                                   + juce::String ((juce::int64) std::llround (header.sampleRate)) + " Hz" };
+            continue;
+        }
+
+        if (! stream->setPosition (0))
+        {
+            problem = { false, "the file cannot be read from its start" };
+            continue;
+        }
 
         std::unique_ptr<juce::AudioFormatReader> reader;
 
@@ -51,20 +91,47 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
         }
 
         if (reader == nullptr)
+        {
+            problem = { true, "the " + format->getFormatName().upToFirstOccurrenceOf (" ", false, false)
+                              + " reader refused the file" };
             continue;
+        }
 
         // The reader must agree with the checked header before it is trusted.
         if ((int) reader->numChannels != header.numChannels
             || (int) reader->bitsPerSample != header.bitsPerSample
             || reader->sampleRate != header.sampleRate
             || reader->lengthInSamples < 0)
+        {
+            problem = { true, "the reader and the header disagree" };
             continue;
+        }
+
+        if (const auto failure = readerFailure (*reader); failure.isNotEmpty())
+        {
+            problem = { false, failure };
+            continue;
+        }
 
         reader->lengthInSamples = juce::jmin (reader->lengthInSamples, header.availableFrames);
+        problem = {};
         return reader;
     }
 
     return nullptr;
+}
+
+juce::String readerFailure (const juce::AudioFormatReader& reader)
+{
+    if (auto* stream = dynamic_cast<const GuardedStream*> (reader.input))
+        if (stream->hasFailed())
+            return stream->getProblem();
+
+    if (auto* stream = dynamic_cast<const RegularFileInput*> (reader.input))
+        if (stream->hasReadFailed())
+            return stream->getProblem();
+
+    return {};
 }
 
 } // namespace chanfold

@@ -1,5 +1,7 @@
 #include "audiofile/GuardedStream.h"
 
+#include "audiofile/RegularFileInput.h"
+
 #include <cstring>
 
 namespace chanfold
@@ -67,6 +69,18 @@ int GuardedStream::read (void* destBuffer, int maxBytesToRead)
     }
 
     return done;
+}
+
+juce::String GuardedStream::getProblem() const
+{
+    if (! failed)
+        return {};
+
+    if (auto* file = dynamic_cast<const RegularFileInput*> (source.get()))
+        if (file->getProblem().isNotEmpty())
+            return file->getProblem();
+
+    return "a read of the file came back short";
 }
 
 bool GuardedStream::setPosition (juce::int64 newPosition)

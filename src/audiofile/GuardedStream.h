@@ -24,6 +24,10 @@ public:
     // True once a read inside the source's original length came back short.
     bool hasFailed() const noexcept { return failed; }
 
+    // Why the read failed: the source's own account when it keeps one (a
+    // RegularFileInput), otherwise that a read came back short. Empty while all is well.
+    juce::String getProblem() const;
+
     juce::int64 getTotalLength() override { return length; }
     bool isExhausted() override { return position >= length; }
     int read (void* destBuffer, int maxBytesToRead) override;

@@ -1,19 +1,24 @@
 #include "audiofile/SafeOutputFile.h"
 
+#include "audiofile/FileSink.h"
+#include "audiofile/RegularFileInput.h"
+#include "audiofile/SystemError.h"
 #include "model/FileNames.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
  #include <sys/stat.h>
+ #include <sys/statvfs.h>
  #include <unistd.h>
+#endif
 
 namespace chanfold
 {
-
-#endif
 
 namespace
 {
@@ -40,22 +45,14 @@ namespace
         return result;
     }
 
-    // Creates a new empty file; false when anything (even a dangling link) is there.
-    bool createExclusively (const juce::File& f)
+    // Creates a new empty file and opens it for writing; -1 when anything (even a
+    // dangling link) is there, with errno telling why.
+    int createExclusively (const juce::File& f)
     {
-       #if JUCE_WINDOWS
-        return ! f.exists() && f.create().wasOk();
-       #else
-        const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-
-        if (fd < 0)
-            return false;
-
-        ::close (fd);
-        return true;
-       #endif
+        return ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
 
+    // Also true when the path cannot be looked at: a name that may be taken is not used.
     bool somethingAt (const juce::File& f)
     {
        #if JUCE_WINDOWS
@@ -65,10 +62,15 @@ namespace
         return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 || errno != ENOENT;
        #endif
     }
+
+    juce::String lowerFirst (const juce::String& text)
+    {
+        return text.substring (0, 1).toLowerCase() + text.substring (1);
+    }
 }
 
 //==============================================================================
-// Forwards to the temporary file's stream and remembers every failure, including
+// The stream handed to the file's user. It remembers every failure, including
 // those a format writer ignores (its header rewrite on destruction).
 class SafeOutputFile::CheckedStream : public juce::OutputStream
 {
@@ -77,7 +79,7 @@ public:
 
     void flush() override
     {
-        owner.file->flush();
+        note (owner.file->flushBuffer());
     }
 
     bool setPosition (juce::int64 newPosition) override
@@ -95,16 +97,16 @@ public:
         return note (owner.file->write (data, numBytes));
     }
 
-    bool writeRepeatedByte (juce::uint8 byte, size_t numTimes) override
-    {
-        return note (owner.file->writeRepeatedByte (byte, numTimes));
-    }
-
 private:
     bool note (bool ok)
     {
         if (! ok)
+        {
+            if (! owner.streamFailed)
+                owner.fail ("writing failed: " + systemErrorText (owner.file->getError()));
+
             owner.streamFailed = true;
+        }
 
         owner.furthestByte = juce::jmax (owner.furthestByte, owner.file->getPosition());
         return ok;
@@ -122,8 +124,17 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
 
     const auto folder = destination.getParentDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return;
+    if (! folder.isDirectory())
+    {
+        const auto made = folder.createDirectory();
+
+        if (made.failed() || ! folder.isDirectory())
+        {
+            fail ("could not create the folder " + folder.getFullPathName() + ": "
+                  + (made.failed() ? lowerFirst (made.getErrorMessage()) : juce::String ("something else is there")));
+            return;
+        }
+    }
 
     const auto stem = "." + shortenedForTemporary (destination.getFileName()) + temporaryMarker;
     juce::Random random (juce::Time::getHighResolutionTicks() ^ (juce::int64) (juce::pointer_sized_int) this);
@@ -132,22 +143,26 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
     {
         const auto candidate = folder.getChildFile (stem + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8));
 
-        if (! createExclusively (candidate))
+        const int fd = createExclusively (candidate);
+
+        if (fd < 0)
         {
+            const auto error = errno;
+
             if (somethingAt (candidate))
                 continue;   // taken: try another name
 
-            return;         // the folder refuses new files
+            // The folder refuses new files.
+            fail ("could not create a file in " + folder.getFullPathName() + ": " + systemErrorText (error));
+            return;
         }
 
         temporary = candidate;
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary, bufferSize);
-
-        if (stream->openedOk() && stream->getPosition() == 0)
-            file = std::move (stream);
-
+        file = std::make_unique<FileSink> (fd, bufferSize);
         return;
     }
+
+    fail ("no free temporary name in " + folder.getFullPathName());
 }
 
 SafeOutputFile::~SafeOutputFile()
@@ -177,59 +192,90 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
     constexpr int pieceBytes = 1 << 20;
     juce::int64 copied = 0;
 
+    // Opened without ever blocking, and only a regular file.
+    RegularFileInput in (source);
+
+    if (! in.openedOk())
+    {
+        fail ("the source could not be opened: " + in.getProblem());
+        return CopyResult::failed;
+    }
+
+    const auto total = in.getTotalLength();
+
+    const auto endedEarly = [&] (const juce::String& why)
+    {
+        fail ("reading failed at byte " + juce::String (copied) + " of " + juce::String (total) + ": " + why);
+        streamFailed = true;
+        return CopyResult::failed;
+    };
+
    #if JUCE_LINUX
     // In the kernel: the bytes never pass through this process. The file's own
     // stream has written nothing, so a second descriptor on it writes from its start.
     {
-        const int from = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        struct stat info;
-
-        if (from < 0 || ::fstat (from, &info) != 0 || ! S_ISREG (info.st_mode))
-        {
-            if (from >= 0)
-                ::close (from);
-
-            return CopyResult::failed;
-        }
-
-        const auto total = (juce::int64) info.st_size;
         const int to = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-        bool fallBack = false;
+        bool fallBack = to < 0;
+        int error = 0;
 
         while (to >= 0 && copied < total)
         {
             if (stopNow())
                 break;
 
+            auto from = (loff_t) copied;
             const auto wanted = (size_t) juce::jmin ((juce::int64) pieceBytes, total - copied);
-            const auto got = ::copy_file_range (from, nullptr, to, nullptr, wanted, 0);
+            const auto got = ::copy_file_range (in.getHandle(), &from, to, nullptr, wanted, 0);
 
             if (got <= 0)
             {
+                error = got < 0 ? errno : 0;
+
                 // Refused before anything was copied (file systems, old kernels): by memory.
-                fallBack = copied == 0 && got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL
-                                                      || errno == EOPNOTSUPP);
+                fallBack = copied == 0 && got < 0 && (error == EXDEV || error == ENOSYS || error == EINVAL
+                                                      || error == EOPNOTSUPP);
                 break;
             }
 
             copied += got;
         }
 
-        const bool opened = to >= 0;
-
         if (to >= 0)
             ::close (to);
 
-        ::close (from);
-
-        if (opened && ! fallBack)
+        if (! fallBack)
         {
             furthestByte = copied;
 
             if (copied < total)
             {
+                if (stopNow())
+                {
+                    streamFailed = true;
+                    return CopyResult::stopped;
+                }
+
+                // Nothing copied and no error: the source ended before its length.
+                if (error == 0)
+                {
+                    struct stat info;
+                    const auto now = ::fstat (in.getHandle(), &info) == 0 ? (juce::int64) info.st_size : copied;
+
+                    return endedEarly (now < total ? "the file shrank to " + juce::String (now)
+                                                         + " bytes while being read; it was " + juce::String (total)
+                                                         + " bytes long when opened"
+                                                   : juce::String ("the file ended early"));
+                }
+
+                // The errors only the destination can cause read as a failed write, like
+                // those of the stream; anything else may be either side's.
+                const bool writing = error == ENOSPC || error == EFBIG || error == EDQUOT || error == EROFS;
+
+                fail (writing ? "writing failed: " + systemErrorText (error)
+                              : "copying failed at byte " + juce::String (copied) + " of " + juce::String (total)
+                                    + ": " + systemErrorText (error));
                 streamFailed = true;
-                return stopNow() ? CopyResult::stopped : CopyResult::failed;
+                return CopyResult::failed;
             }
 
             return CopyResult::copied;
@@ -237,18 +283,14 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
     }
    #endif
 
-    juce::FileInputStream in (source);
-
-    if (! in.openedOk())
-        return CopyResult::failed;
-
-    const auto total = in.getTotalLength();
-
     juce::HeapBlock<char> piece;
     piece.allocate ((size_t) pieceBytes, false);
 
     if (piece == nullptr)
+    {
+        fail ("not enough memory for the copy");
         return CopyResult::failed;
+    }
 
     CheckedStream out (*this);
 
@@ -258,15 +300,22 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
             return CopyResult::stopped;
 
         const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
+
+        if (! in.setPosition (copied))
+            return endedEarly ("the file cannot be read at that position");
+
         const auto got = in.read (piece.get(), wanted);
 
-        if (got <= 0 || ! out.write (piece.get(), (size_t) got))
-            return CopyResult::failed;
+        if (got <= 0 || in.hasReadFailed())
+            return endedEarly (in.hasReadFailed() ? in.getProblem() : juce::String ("the file ended early"));
+
+        if (! out.write (piece.get(), (size_t) got))
+            return CopyResult::failed;   // the stream has said why
 
         copied += got;
     }
 
-    return in.getStatus().wasOk() ? CopyResult::copied : CopyResult::failed;
+    return CopyResult::copied;
 }
 
 bool SafeOutputFile::finish()
@@ -276,14 +325,34 @@ bool SafeOutputFile::finish()
 
     finished = true;
 
-    // FileOutputStream::flush() writes its buffer and syncs the file; a failure of
-    // either shows only in its status. A short write shows in neither, so the size
-    // on disk is compared with the furthest byte written as well.
-    file->flush();
-    const bool streamOk = ! streamFailed && file->getStatus().wasOk();
+    // The buffer is written and the file synced; the size on disk is compared with
+    // the furthest byte written as well.
+    const bool streamOk = ! streamFailed && file->sync();
+
+    if (! streamFailed && ! streamOk)
+        fail ("writing to disk failed: " + systemErrorText (file->getError()));
+
     file.reset();
 
-    return streamOk && temporary.getSize() == furthestByte;
+    if (! streamOk)
+        return false;
+
+    const auto onDisk = temporary.getSize();
+
+    if (onDisk != furthestByte)
+    {
+        fail ("the file on disk holds " + juce::String (onDisk) + " of the " + juce::String (furthestByte)
+              + " bytes written");
+        return false;
+    }
+
+    return true;
+}
+
+void SafeOutputFile::fail (const juce::String& why)
+{
+    if (problem.isEmpty())
+        problem = why;
 }
 
 SafeOutputFile::Placement SafeOutputFile::place (Naming naming)
@@ -312,10 +381,13 @@ SafeOutputFile::Placement SafeOutputFile::place (Naming naming)
                 break;
 
             case NoReplaceRename::failed:
+                fail ("could not give the finished file its output name: " + systemErrorText (errno));
                 return {};
         }
     }
 
+    fail ("every name from " + destination.getFileName().quoted() + " to "
+          + siblingWithSuffix (destination, "_99999").getFileName().quoted() + " is taken");
     return {};
 }
 
@@ -376,6 +448,66 @@ NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::Fi
 bool isOutputTemporaryName (const juce::String& fileName)
 {
     return fileName.startsWithChar ('.') && fileName.contains (temporaryMarker);
+}
+
+bool isExactOutputTemporaryName (const juce::String& fileName)
+{
+    const auto marker = fileName.lastIndexOf (temporaryMarker);
+
+    if (! fileName.startsWithChar ('.') || marker < 2)
+        return false;
+
+    const auto suffix = fileName.substring (marker + (int) std::strlen (temporaryMarker));
+    return suffix.length() == 8 && suffix.containsOnly ("0123456789abcdef");
+}
+
+bool somethingExistsAt (const juce::File& path)
+{
+   #if JUCE_WINDOWS
+    return path.exists();
+   #else
+    struct stat info;
+    return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0;
+   #endif
+}
+
+juce::String formatByteCount (juce::int64 bytes)
+{
+    if (bytes >= (juce::int64) 1 << 30)
+        return juce::String ((double) bytes / (double) (1 << 30), 1) + " GB";
+
+    if (bytes >= (juce::int64) 1 << 20)
+        return juce::String ((double) bytes / (double) (1 << 20), 1) + " MB";
+
+    if (bytes >= 1024)
+        return juce::String ((double) bytes / 1024.0, 1) + " KB";
+
+    return juce::String (bytes) + " bytes";
+}
+
+juce::String freeSpaceProblem (const juce::File& destination, juce::int64 bytesNeeded)
+{
+    auto folder = destination.getParentDirectory();
+
+    while (! folder.isDirectory() && folder != folder.getParentDirectory())
+        folder = folder.getParentDirectory();
+
+   #if JUCE_WINDOWS
+    const auto free = folder.getBytesFreeOnVolume();
+   #else
+    struct statvfs info;
+
+    if (::statvfs (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};   // unknown: the write itself will tell
+
+    const auto free = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
+   #endif
+
+    if (bytesNeeded <= free)
+        return {};
+
+    return "not enough free space: the output needs about " + formatByteCount (bytesNeeded) + ", "
+         + formatByteCount (juce::jmax ((juce::int64) 0, free)) + " free";
 }
 
 } // namespace chanfold

@@ -8,6 +8,8 @@
 namespace chanfold
 {
 
+class FileSink;
+
 // An output file under construction. Bytes go to a hidden temporary file in the
 // destination's folder (".name.ext.cfdtmp-XXXXXXXX"); only a finished, flushed and
 // checked file is renamed to an output name, and the rename never replaces an
@@ -29,6 +31,11 @@ public:
     SafeOutputFile& operator= (const SafeOutputFile&) = delete;
 
     bool isOpen() const noexcept { return file != nullptr; }
+
+    // Why the file could not be made, written, finished or placed ("could not create
+    // the folder /x/Mono Files: permission denied", "writing failed: no space left on
+    // device"); empty while all is well.
+    const juce::String& getProblem() const noexcept { return problem; }
 
     const juce::File& temporaryFile() const noexcept { return temporary; }
 
@@ -83,13 +90,16 @@ public:
 private:
     class CheckedStream;
 
+    void fail (const juce::String& why);
+
     juce::File destination, temporary;
-    std::unique_ptr<juce::FileOutputStream> file;
+    std::unique_ptr<FileSink> file;
     bool streamGiven = false;
     bool streamFailed = false;
     bool finished = false;
     bool placed = false;
     juce::int64 furthestByte = 0;
+    juce::String problem;
 };
 
 // How a rename that must not replace anything ended.
@@ -109,5 +119,21 @@ NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::Fi
 // The hidden temporary name used beside a destination; names that would grow past
 // the file system's limit are shortened. Exposed for tests that look for leftovers.
 bool isOutputTemporaryName (const juce::String& fileName);
+
+// Exactly the names SafeOutputFile gives its temporary files: "." + a name +
+// ".cfdtmp-" + eight lower-case hex digits, nothing before or after.
+bool isExactOutputTemporaryName (const juce::String& fileName);
+
+// True when anything at all is at the path: a file, a folder, a link (even one that
+// leads nowhere) or a special file. False also when the path cannot be looked at.
+bool somethingExistsAt (const juce::File& path);
+
+// Empty when the file system that will hold the destination (its nearest existing
+// folder) has room for the given number of bytes; otherwise why not ("not enough
+// free space: the output needs about 1.2 GB, 300.5 MB free").
+juce::String freeSpaceProblem (const juce::File& destination, juce::int64 bytesNeeded);
+
+// "1.5 MB", "2.3 GB": a byte count for messages.
+juce::String formatByteCount (juce::int64 bytes);
 
 } // namespace chanfold

@@ -1,12 +1,14 @@
 #include "cli/Terminal.h"
 
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <unistd.h>
 
 namespace
 {
     std::atomic<bool> interrupted { false };
+    std::atomic<int> firstSignal { 0 };
 
     extern "C" void onInterrupt (int signal)
     {
@@ -14,7 +16,19 @@ namespace
         {
             std::signal (signal, SIG_DFL);
             std::raise (signal);
+            return;
         }
+
+        firstSignal.store (signal);
+    }
+
+    void handle (int signal, void (*handler) (int))
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction (signal, &action, nullptr);
     }
 }
 
@@ -61,11 +75,18 @@ void writeStderrLine (const juce::String& line)
 
 void installInterruptHandler()
 {
-    std::signal (SIGINT, onInterrupt);
-    std::signal (SIGTERM, onInterrupt);
+    handle (SIGINT, onInterrupt);
+    handle (SIGTERM, onInterrupt);
+    handle (SIGHUP, onInterrupt);
+    handle (SIGPIPE, SIG_IGN);
 }
 
 bool interruptRequested()
 {
     return interrupted.load();
+}
+
+int interruptedExitStatus()
+{
+    return firstSignal.load() == SIGHUP ? 128 + SIGHUP : 130;
 }

@@ -4,6 +4,7 @@
 #include "cli/Terminal.h"
 
 #include "preflight/PreflightRun.h"
+#include "model/DisplayText.h"
 #include "model/Version.h"
 #include "processing/ProcessingRun.h"
 
@@ -16,11 +17,12 @@ namespace
     constexpr int exitFileErrors = 1;
     constexpr int exitUsage = 2;
     constexpr int exitNoOutputFolder = 3;
-    constexpr int exitInterrupted = 130;
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
-    // the report goes to stdout once complete.
-    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs)
+    // the report goes to stdout once complete. notRead counts the folders and files
+    // the scan could not read (the report names them).
+    std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs,
+                                                         int& notRead)
     {
         ProgressLine progress;
         std::optional<std::vector<juce::File>> files;
@@ -28,7 +30,8 @@ namespace
         PreflightRun preflight (settings, folder,
             [&] (int current, int total, const juce::File& file)
             {
-                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " " + file.getFileName());
+                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " "
+                               + escapeControlCharacters (file.getFileName()));
             },
             [&] (std::vector<juce::File> sorted) { files = std::move (sorted); },
             {}, // only the final report is printed: no live text is built
@@ -37,6 +40,7 @@ namespace
         preflight.setThreadCount (jobs);
         const bool finished = preflight.run();
         progress.clear();
+        notRead = (int) preflight.getNotRead().size();
 
         if (! finished)
             return std::nullopt;
@@ -45,8 +49,15 @@ namespace
         return files;
     }
 
+    void reportNotRead (int notRead)
+    {
+        if (notRead > 0)
+            writeStderrLine (juce::String (notRead) + (notRead == 1 ? " folder or file" : " folders or files")
+                             + " could not be read; the report names them.");
+    }
+
     // Runs the processing over the preflight's list: every log line to stdout as
-    // it is written, the completion sentence to stderr. Returns the exit status.
+    // it is written, the completion message to stderr. Returns the exit status.
     int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files, int jobs)
     {
         ProgressLine progress;
@@ -72,16 +83,16 @@ namespace
         if (! result.foldersCreated)
             return exitNoOutputFolder;
 
-        writeStderrLine (completionSentence (result.counters.outputsWritten, (int) processing.totalFiles()));
+        writeStderrLine (completionMessage (result.outcome));
         writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
 
-        if (result.stopped)
-        {
-            writeStderrLine ("Processing stopped.");
-            return exitInterrupted;
-        }
+        if (result.outcome.logProblem.isNotEmpty())
+            writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
 
-        return result.counters.errors > 0 ? exitFileErrors : 0;
+        if (result.stopped)
+            return interruptedExitStatus();
+
+        return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
     }
 }
 
@@ -136,30 +147,36 @@ int main (int argc, char** argv)
     {
         const auto settings = preflightOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
+        int notRead = 0;
 
-        if (! runPreflight (settings, folder, jobs))
+        if (! runPreflight (settings, folder, jobs, notRead))
         {
             writeStderrLine ("Preflight stopped.");
-            return exitInterrupted;
+            return interruptedExitStatus();
         }
+
+        reportNotRead (notRead);
+        return notRead > 0 ? exitFileErrors : 0;
     }
 
     if (processCommand->parsed())
     {
         const auto settings = processOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
-        auto files = runPreflight (settings, folder, jobs);
+        int notRead = 0;
+        auto files = runPreflight (settings, folder, jobs, notRead);
 
         if (! files)
         {
             writeStderrLine ("Preflight stopped.");
-            return exitInterrupted;
+            return interruptedExitStatus();
         }
 
         if (files->empty())
         {
             writeStderrLine ("Nothing to process.");
-            return 0;
+            reportNotRead (notRead);
+            return notRead > 0 ? exitFileErrors : 0;
         }
 
         return runProcessing (settings, folder, std::move (*files), jobs);

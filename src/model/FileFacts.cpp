@@ -18,7 +18,8 @@ juce::String displayName (const juce::File& file, const juce::File& targetFolder
     if (! includeSubfolders)
         return file.getFileName();
 
-    return file.getRelativePathFrom (targetFolder).replaceCharacter ('\\', '/');
+    // Only the platform's own separator is one: on Linux a backslash is part of a name.
+    return file.getRelativePathFrom (targetFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
 }
 
 juce::String formatFileNumber (int number)

@@ -76,8 +76,8 @@ inline bool isLargeFile (juce::int64 sizeBytes) noexcept { return sizeBytes >= l
 // "mono", "stereo" or "multi".
 juce::String channelClassName (int channels);
 
-// The file's path relative to the target with forward slashes when subfolders are
-// scanned, otherwise its name alone.
+// The file's path relative to the target with forward slashes (in place of the
+// platform's separator) when subfolders are scanned, otherwise its name alone.
 juce::String displayName (const juce::File& file, const juce::File& targetFolder, bool includeSubfolders);
 
 // 1-based list numbers are printed with at least three digits (7 -> "007").

@@ -1,5 +1,8 @@
 #include "preflight/FolderDiscovery.h"
 
+#include "audiofile/AudioReading.h"
+#include "audiofile/SystemError.h"
+#include "model/DisplayText.h"
 #include "model/FileNames.h"
 
 #include <algorithm>
@@ -11,11 +14,13 @@ namespace chanfold
 
 namespace
 {
+    namespace fs = std::filesystem;
+
     // The path with every link resolved, or an empty text when it cannot be resolved.
-    std::string canonicalPath (const juce::File& folder)
+    std::string canonicalPath (const fs::path& folder)
     {
         std::error_code error;
-        auto resolved = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        auto resolved = fs::canonical (folder, error);
         return error ? std::string() : resolved.string();
     }
 
@@ -27,35 +32,100 @@ namespace
         return path.size() == root.size() || root.back() == '/' || path[root.size()] == '/';
     }
 
-    struct RecursiveScan
+    std::string asciiLowerCase (std::string text)
     {
+        for (auto& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+
+        return text;
+    }
+
+    // The supported-file test on the raw bytes of a name (the extension is ASCII).
+    bool isSupportedName (const std::string& name)
+    {
+        const auto dot = name.rfind ('.');
+
+        if (dot == std::string::npos)
+            return false;
+
+        const auto ext = asciiLowerCase (name.substr (dot));
+        return ext == ".wav" || ext == ".wave" || ext == ".aif" || ext == ".aiff";
+    }
+
+    // Names are walked as the bytes the file system holds, so a name that is not
+    // valid UTF-8 is met and reported rather than lost on the way to a juce::File.
+    struct Scan
+    {
+        bool recursive = false;
         std::string root;
         std::set<std::string> visited;
-        std::vector<juce::File>& results;
+        DiscoveredFiles& out;
 
-        void scan (const juce::File& folder)
+        void problem (const std::string& relative, bool isFolder, const juce::String& reason)
         {
-            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            out.problems.push_back ({ escapedRawName (relative), isFolder, reason });
+        }
+
+        // relative: the folder's path below the target ("" for the target itself);
+        // validPath: every name on the way was valid UTF-8.
+        void scan (const fs::path& folder, const std::string& relative, bool validPath)
+        {
+            std::error_code error;
+            fs::directory_iterator entries (folder, error);
+
+            if (error)
             {
-                if (entry.isDirectory())
+                problem (relative.empty() ? folder.filename().string() : relative, true, systemErrorText (error.value()));
+                return;
+            }
+
+            for (; entries != fs::directory_iterator(); entries.increment (error))
+            {
+                const auto& entry = *entries;
+                const auto name = entry.path().filename().string();
+                const auto childRelative = relative.empty() ? name : relative + "/" + name;
+                const bool nameValid = isValidUtf8 (name);
+
+                std::error_code statusError;
+
+                if (fs::is_directory (entry.path(), statusError))
                 {
-                    if (entry.getFileName().startsWithIgnoreCase ("cfd"))
+                    if (! recursive || asciiLowerCase (name).rfind ("cfd", 0) == 0)
                         continue;
 
-                    const auto real = canonicalPath (entry);
+                    const auto real = canonicalPath (entry.path());
 
                     if (real.empty() || ! isWithin (real, root) || ! visited.insert (real).second)
                         continue;
 
-                    scan (entry);
+                    scan (entry.path(), childRelative, validPath && nameValid);
                 }
-                else if (entry.getFullPathName().isNotEmpty() && isSupportedAudioFile (entry))
+                else if (isSupportedName (name))
                 {
-                    results.push_back (entry);
+                    if (validPath && nameValid)
+                        out.files.push_back (juce::File (juce::String (juce::CharPointer_UTF8 (entry.path().c_str()))));
+                    else
+                        problem (childRelative, false, nameValid ? "a folder name on its path is not valid UTF-8"
+                                                                 : "the name is not valid UTF-8");
                 }
             }
+
+            if (error)
+                problem (relative.empty() ? folder.filename().string() : relative, true,
+                         "listing stopped part-way: " + systemErrorText (error.value()));
         }
     };
+
+    std::u32string sortKey (const juce::String& text)
+    {
+        std::u32string key;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            key.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (*p));
+
+        return key;
+    }
 }
 
 bool isSupportedAudioFile (const juce::File& file)
@@ -64,30 +134,31 @@ bool isSupportedAudioFile (const juce::File& file)
     return ext == ".wav" || ext == ".wave" || ext == ".aif" || ext == ".aiff";
 }
 
-std::vector<juce::File> findAudioFiles (const juce::File& targetFolder, bool includeSubfolders)
+DiscoveredFiles discoverAudioFiles (const juce::File& targetFolder, bool includeSubfolders)
 {
-    std::vector<juce::File> results;
+    DiscoveredFiles result;
 
     if (! targetFolder.isDirectory())
-        return results;
+        return result;
 
-    if (! includeSubfolders)
-    {
-        for (const auto& entry : targetFolder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (entry.getFullPathName().isNotEmpty() && ! entry.isDirectory() && isSupportedAudioFile (entry))
-                results.push_back (entry);
+    const fs::path target (targetFolder.getFullPathName().toStdString());
+    Scan scan { includeSubfolders, canonicalPath (target), {}, result };
 
-        return results;
-    }
-
-    RecursiveScan scan { canonicalPath (targetFolder), {}, results };
-
-    if (scan.root.empty())
-        return results;
+    if (includeSubfolders && scan.root.empty())
+        return result;
 
     scan.visited.insert (scan.root);
-    scan.scan (targetFolder);
-    return results;
+    scan.scan (target, {}, true);
+
+    std::sort (result.problems.begin(), result.problems.end(),
+               [] (const auto& a, const auto& b) { return sortKey (a.name) < sortKey (b.name); });
+
+    return result;
+}
+
+std::vector<juce::File> findAudioFiles (const juce::File& targetFolder, bool includeSubfolders)
+{
+    return discoverAudioFiles (targetFolder, includeSubfolders).files;
 }
 
 void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolder)
@@ -97,16 +168,7 @@ void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolde
     keyed.reserve (files.size());
 
     for (auto& file : files)
-    {
-        // The relative path is held here: the character pointer reads its buffer.
-        const auto relative = file.getRelativePathFrom (targetFolder);
-        std::u32string key;
-
-        for (auto p = relative.getCharPointer(); ! p.isEmpty(); ++p)
-            key.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (*p));
-
-        keyed.emplace_back (std::move (key), file);
-    }
+        keyed.emplace_back (sortKey (file.getRelativePathFrom (targetFolder)), file);
 
     std::sort (keyed.begin(), keyed.end(),
                [] (const auto& a, const auto& b) { return a.first < b.first; });
@@ -123,6 +185,25 @@ juce::String formatSizeMB (juce::int64 sizeBytes)
         text = text.dropLastCharacters (2);
 
     return text + "MB";
+}
+
+juce::String notReadLine (const DiscoveryProblem& problem)
+{
+    return problem.name + (problem.isFolder ? " (unreadable folder: " : " (unreadable: ") + problem.reason + ")";
+}
+
+void appendNotReadSection (juce::StringArray& lines, const std::vector<DiscoveryProblem>& problems)
+{
+    if (problems.empty())
+        return;
+
+    lines.add (juce::String ((int) problems.size()) + " folders or files could not be read "
+               "(processing counts each as failed):");
+
+    for (const auto& problem : problems)
+        lines.add (notReadLine (problem));
+
+    lines.add ({});
 }
 
 } // namespace chanfold

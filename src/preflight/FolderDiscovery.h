@@ -11,10 +11,32 @@ namespace chanfold
 // True for names ending in .wav, .wave, .aif or .aiff, in any letter case.
 bool isSupportedAudioFile (const juce::File& file);
 
+// A folder or file of the library that discovery met but cannot hand on: a folder
+// it could not list, or a supported file whose path is not valid UTF-8 (such a path
+// has no faithful text form, so no later step could open it).
+struct DiscoveryProblem
+{
+    juce::String name;       // the path relative to the target, "/"-separated, escaped for display
+    bool isFolder = false;
+    juce::String reason;     // "permission denied", "the name is not valid UTF-8"
+};
+
+struct DiscoveredFiles
+{
+    std::vector<juce::File> files;              // unsorted
+    std::vector<DiscoveryProblem> problems;     // sorted by name
+};
+
 // The supported files in the target folder, and in its subfolders when asked
-// (folders whose names begin with "cfd" are earlier outputs and are skipped).
-// Unsorted. Folder links are followed only while they stay inside the target
-// and lead to a folder not yet visited, so a link cycle ends the descent.
+// (folders whose names begin with "cfd" are earlier outputs and are skipped), with
+// every folder and name that could not be taken. Files that are not regular files
+// (FIFOs, sockets, devices, links that lead nowhere) are listed like any other:
+// opening them is refused without blocking, with the reason. Folder links are
+// followed only while they stay inside the target and lead to a folder not yet
+// visited, so a link cycle ends the descent.
+DiscoveredFiles discoverAudioFiles (const juce::File& targetFolder, bool includeSubfolders);
+
+// The files of discoverAudioFiles alone. Unsorted.
 std::vector<juce::File> findAudioFiles (const juce::File& targetFolder, bool includeSubfolders);
 
 // Orders the list by path relative to the target, comparing upper-cased code points.
@@ -22,5 +44,13 @@ void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolde
 
 // Bytes as megabytes with one decimal, ".0" dropped: 1572864 -> "1.5MB", 0 -> "0MB".
 juce::String formatSizeMB (juce::int64 sizeBytes);
+
+// "Sub/locked (unreadable folder: permission denied)", "bad\xFF.wav (unreadable: the
+// name is not valid UTF-8)".
+juce::String notReadLine (const DiscoveryProblem& problem);
+
+// The preflight's lines naming every folder and file that could not be read, then
+// an empty line; nothing when there are none.
+void appendNotReadSection (juce::StringArray& lines, const std::vector<DiscoveryProblem>& problems);
 
 } // namespace chanfold

@@ -4,6 +4,7 @@
 #include "preflight/PairMatching.h"
 #include "analysis/FileMeasurement.h"
 #include "analysis/WorkerPool.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
 #include "audiofile/AudioReading.h"
 
@@ -15,9 +16,10 @@ namespace chanfold
 
 namespace
 {
-    // Every line followed by a line feed. The text is gathered as UTF-8 in one
-    // buffer and made a String once: appending to a String grows it to the exact
-    // size each time, which turns a long report quadratic.
+    // Every line followed by a line feed; names may hold control characters, shown
+    // escaped, so a line stays one line. The text is gathered as UTF-8 in one buffer
+    // and made a String once: appending to a String grows it to the exact size each
+    // time, which turns a long report quadratic.
     juce::String terminalText (const juce::StringArray& lines)
     {
         size_t bytes = 0;
@@ -30,7 +32,8 @@ namespace
 
         for (const auto& line : lines)
         {
-            text.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+            const auto shown = escapeControlCharacters (line);
+            text.append (shown.toRawUTF8(), shown.getNumBytesAsUTF8());
             text.push_back ('\n');
         }
 
@@ -43,6 +46,7 @@ struct PreflightRun::FileResult
 {
     bool readable = false;         // a reader was made and every read it needed worked
     bool stopped = false;
+    ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
     FileMeasurements measured;
 };
@@ -87,7 +91,7 @@ void PreflightRun::flushText (bool force)
         update.firstLine = firstUnsentLine;
 
         for (int i = firstUnsentLine; i < lines.size(); ++i)
-            update.lines.add (lines[i]);
+            update.lines.add (escapeControlCharacters (lines[i]));
 
         gate.call ([&] { onUpdate (update); });
     }
@@ -103,7 +107,9 @@ void PreflightRun::flushText (bool force)
 
 bool PreflightRun::run()
 {
-    auto files = findAudioFiles (targetFolder, settings.includeSubfolders);
+    auto discovered = discoverAudioFiles (targetFolder, settings.includeSubfolders);
+    auto files = std::move (discovered.files);
+    notRead = std::move (discovered.problems);
     sortFileList (files, targetFolder);
     const auto total = (int) files.size();
 
@@ -118,6 +124,7 @@ bool PreflightRun::run()
     {
         lines.add ("No supported audio files found.");
         lines.add ({});
+        appendNotReadSection (lines, notRead);
         flushText (true);
 
         if (onFinished != nullptr)
@@ -191,6 +198,7 @@ bool PreflightRun::run()
     lines.add ({});
     lines.add ("Preflight summary:");
     lines.add ({});
+    appendNotReadSection (lines, notRead);
 
     if (settings.detectDupEmpty)
     {
@@ -211,10 +219,13 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
                                                  juce::AudioFormatManager& workerFormats)
 {
     FileResult result;
-    auto reader = openAudioReader (workerFormats, file);
+    auto reader = openAudioReader (workerFormats, file, result.problem);
 
     if (reader == nullptr)
         return result;
+
+    // A reader was made; a read that fails from here on finds the file corrupt.
+    result.problem.corrupt = true;
 
     auto& facts = result.facts;
     facts.channels = (int) reader->numChannels;
@@ -263,7 +274,9 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     // it is never taken for a quiet one.
     if (! result.readable)
     {
-        setLine (lineIndex, number + " " + name + " (corrupt, size " + size + ")");
+        // Damaged content is "corrupt"; a file that could not be used at all says why.
+        const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
+        setLine (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
         flushText (false);
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preflight/FolderDiscovery.h"
 #include "preflight/PreflightReport.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
@@ -69,6 +70,9 @@ public:
     // Live text is sent at most this often, except the header and the summary.
     static constexpr juce::uint32 textIntervalMs = 125;
 
+    // The folders and files the folder scan could not read (named in the report).
+    const std::vector<DiscoveryProblem>& getNotRead() const noexcept { return notRead; }
+
 private:
     struct FileResult;
 
@@ -105,6 +109,7 @@ private:
     PreflightFindings findings;
     std::set<juce::String> pairMembers;
     DuplicateGroups duplicates;
+    std::vector<DiscoveryProblem> notRead;
 };
 
 } // namespace chanfold

@@ -53,6 +53,14 @@ namespace
         return out;
     }
 
+    // Why a read of the source stopped at a frame before its end.
+    juce::String partWayReadFailure (const juce::AudioFormatReader& reader, juce::int64 frame, juce::int64 length)
+    {
+        const auto detail = readerFailure (reader);
+        return "reading failed at frame " + juce::String (frame) + " of " + juce::String (length)
+             + (detail.isNotEmpty() ? ": " + detail : juce::String());
+    }
+
     bool readerUsable (const juce::AudioFormatReader& reader)
     {
         return reader.numChannels >= 1 && juce::roundToInt (reader.sampleRate) > 0 && reader.lengthInSamples >= 0;
@@ -69,6 +77,7 @@ namespace
         if (! readerUsable (reader))
         {
             staged.status = WriteStatus::readFailed;
+            staged.reason = "the source has no channels or no sample rate";
             return staged;
         }
 
@@ -88,6 +97,7 @@ namespace
         if (resample && length < 1)
         {
             staged.status = WriteStatus::readFailed;
+            staged.reason = "the source holds no audio to resample";
             return staged;
         }
 
@@ -105,16 +115,22 @@ namespace
         catch (const std::bad_alloc&)
         {
             staged.status = WriteStatus::readFailed;
+            staged.reason = "not enough memory for a block of " + juce::String (blockFrames) + " frames";
             return staged;
         }
 
-        auto out = std::make_unique<AudioOutputFile> (destination, formatExtension, resample ? write.outputRate : rate,
-                                                      outChannels, write.bitsPerSample, reader.metadataValues);
+        const auto outputRate = resample ? write.outputRate : rate;
+        const auto expectedFrames = resample ? resamplers->outputLength() : length;
+        auto out = std::make_unique<AudioOutputFile> (destination, formatExtension, outputRate, outChannels,
+                                                      write.bitsPerSample, reader.metadataValues, expectedFrames);
 
         if (! out->isOpen())
+        {
+            staged.reason = out->failure().reason;
             return staged;
+        }
 
-        auto* guard = guardReads (reader);
+        guardReads (reader);   // readers from openAudioReader are guarded already
 
         const auto writeOut = [&] (float* const* channels, int n)
         {
@@ -134,10 +150,10 @@ namespace
 
             const auto n = (int) juce::jmin ((juce::int64) blockFrames, length - start);
 
-            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n)
-                || (guard != nullptr && guard->hasFailed()))
+            if (! reader.read (in.getArrayOfWritePointers(), channelsRead, start, n) || readerFailure (reader).isNotEmpty())
             {
                 staged.status = WriteStatus::readFailed;
+                staged.reason = partWayReadFailure (reader, start, length);
                 return staged;
             }
 
@@ -152,6 +168,7 @@ namespace
 
             if (resample ? ! resamplers->push (channels, n, writeOut) : ! writeOut (channels, n))
             {
+                staged.reason = out->failure().reason;
                 return staged;
             }
 
@@ -159,7 +176,10 @@ namespace
         }
 
         if (resample && ! resamplers->finish (writeOut))
+        {
+            staged.reason = out->failure().reason;
             return staged;
+        }
 
         if (stop())
         {
@@ -184,9 +204,13 @@ namespace
         return measureFile (reader, request, stop.asCheck());
     }
 
-    WriteOutcome failedPass (ReadStatus status)
+    WriteOutcome failedPass (ReadStatus status, const juce::AudioFormatReader& reader)
     {
-        return { status == ReadStatus::stopped ? WriteStatus::stopped : WriteStatus::readFailed, {} };
+        if (status == ReadStatus::stopped)
+            return { WriteStatus::stopped, {}, {} };
+
+        const auto detail = readerFailure (reader);
+        return { WriteStatus::readFailed, {}, "reading failed" + (detail.isNotEmpty() ? ": " + detail : juce::String()) };
     }
 
     double levelGain (const LevelOptions& options, double peak)
@@ -212,13 +236,18 @@ StagedCopy stageCopy (const juce::File& source, const juce::File& destination, c
         return staged;
     }
 
+    outcome.reason = freeSpaceProblem (destination, source.getSize());
+
+    if (outcome.reason.isNotEmpty())
+        return staged;
+
     auto out = std::make_unique<SafeOutputFile> (destination);
 
     switch (out->copyFrom (source, [&] { return stop(); }))
     {
         case SafeOutputFile::CopyResult::copied:  break;
         case SafeOutputFile::CopyResult::stopped: outcome.stopped = true; return staged;
-        case SafeOutputFile::CopyResult::failed:  return staged;
+        case SafeOutputFile::CopyResult::failed:  outcome.reason = out->getProblem(); return staged;
     }
 
     outcome.copied = true;
@@ -235,6 +264,7 @@ bool StagedCopy::finish()
         if (! file->finish())
         {
             outcome.copied = false;
+            outcome.reason = file->getProblem();
             file.reset();
         }
     }
@@ -254,6 +284,10 @@ CopyOutcome StagedCopy::place()
         placedOutcome.copied = true;
     else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken && destination.existsAsFile())
         placedOutcome.alreadyExisted = true;
+    else if (placement.status == SafeOutputFile::PlaceStatus::destinationTaken)
+        placedOutcome.reason = "something that is not a file is at " + destination.getFullPathName();
+    else
+        placedOutcome.reason = file->getProblem();
 
     file.reset();
     return placedOutcome;
@@ -268,6 +302,7 @@ bool StagedWrite::finish()
         if (! file->finish())
         {
             status = WriteStatus::writeFailed;
+            reason = file->failure().reason;
             file.reset();
         }
     }
@@ -278,7 +313,7 @@ bool StagedWrite::finish()
 WriteOutcome StagedWrite::place()
 {
     if (! finish())
-        return { status == WriteStatus::written ? WriteStatus::writeFailed : status, {} };
+        return { status == WriteStatus::written ? WriteStatus::writeFailed : status, {}, reason };
 
     const auto outcome = file->place();
     file.reset();
@@ -349,12 +384,13 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
     const int numChannels = buffer.getNumChannels();
 
     if (numChannels < 1)
-        return { WriteStatus::writeFailed, {} };
+        return { WriteStatus::writeFailed, {}, "there are no channels to write" };
 
-    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata);
+    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata,
+                         buffer.getNumSamples());
 
     if (! out.isOpen())
-        return { WriteStatus::writeFailed, {} };
+        return out.failure();
 
     // Written in pieces only so that a stop request is seen between them.
     constexpr int piece = 1 << 16;
@@ -363,7 +399,7 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
     for (int start = 0; start < total; start += piece)
     {
         if (stop())
-            return { WriteStatus::stopped, {} };
+            return { WriteStatus::stopped, {}, {} };
 
         std::vector<const float*> channels;
 
@@ -371,7 +407,7 @@ WriteOutcome writeBufferFile (const juce::File& destination, const juce::String&
             channels.push_back (buffer.getReadPointer (c, start));
 
         if (! out.write (channels.data(), numChannels, juce::jmin (piece, total - start)))
-            return { WriteStatus::writeFailed, {} };
+            return out.failure();
     }
 
     return out.complete();
@@ -442,7 +478,7 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
     StopLatch stop (shouldStop);
 
     if (! readerUsable (reader))
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "the source has no channels or no sample rate" };
 
     double peak = 0.0;
 
@@ -451,7 +487,7 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
         const auto measured = measurePeaks (reader, twoChannelPeak, false, 0, stop);
 
         if (measured.status != ReadStatus::complete)
-            return failedPass (measured.status);
+            return failedPass (measured.status, reader);
 
         peak = measured.peak();
     }
@@ -469,12 +505,13 @@ WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::Fil
                               const juce::File& destination, bool toMono, const LevelOptions& options,
                               bool twoChannelPeak, const StopCheck& shouldStop)
 {
-    auto reader = openAudioReader (formats, source);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, source, problem);
 
     if (reader == nullptr)
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, problem.reason };
 
-    return rewriteStreamedFrom (*reader, source.getFileExtension().toLowerCase(), destination, toMono, options,
+    return rewriteStreamedFrom (*reader, lowerCaseExtension (source), destination, toMono, options,
                                 twoChannelPeak, shouldStop);
 }
 
@@ -483,10 +520,14 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
                                     const LevelOptions& options, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    auto reader = openAudioReader (formats, source);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, source, problem);
 
-    if (reader == nullptr || ! readerUsable (*reader))
-        return { WriteStatus::readFailed, {} };
+    if (reader == nullptr)
+        return { WriteStatus::readFailed, {}, problem.reason };
+
+    if (! readerUsable (*reader))
+        return { WriteStatus::readFailed, {}, "the source has no channels or no sample rate" };
 
     double peak = 0.0;
 
@@ -495,7 +536,7 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
         peak = derivedMonoPeak (*reader, monoSource, options.chunkSeconds, stop.asCheck());
 
         if (stop.hasFired())
-            return { WriteStatus::stopped, {} };
+            return { WriteStatus::stopped, {}, {} };
     }
 
     StreamedWrite write;
@@ -504,7 +545,7 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
     write.bitsPerSample = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
     write.chunkSeconds = options.chunkSeconds;
 
-    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, write, stop).place();
+    return streamToFile (*reader, lowerCaseExtension (source), destination, write, stop).place();
 }
 
 double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double /*chunkSeconds*/,
@@ -531,10 +572,14 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
                                        const LevelOptions& options, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    auto reader = openAudioReader (formats, source);
+    ReaderProblem problem;
+    auto reader = openAudioReader (formats, source, problem);
 
-    if (reader == nullptr || ! readerUsable (*reader) || reader->lengthInSamples < 1)
-        return { WriteStatus::readFailed, {} };
+    if (reader == nullptr)
+        return { WriteStatus::readFailed, {}, problem.reason };
+
+    if (! readerUsable (*reader) || reader->lengthInSamples < 1)
+        return { WriteStatus::readFailed, {}, "the source holds no audio to convert" };
 
     const bool resampled = targetSampleRate > 0 && targetSampleRate != juce::roundToInt (reader->sampleRate);
     double peak = 0.0;
@@ -545,7 +590,7 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
                                             resampled ? targetSampleRate : 0, stop);
 
         if (measured.status != ReadStatus::complete)
-            return failedPass (measured.status);
+            return failedPass (measured.status, *reader);
 
         peak = normalisationPeak (measured, kind, resampled);
     }
@@ -557,7 +602,7 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
     write.chunkSeconds = options.chunkSeconds;
     write.outputRate = targetSampleRate;
 
-    return streamToFile (*reader, source.getFileExtension().toLowerCase(), destination, write, stop).place();
+    return streamToFile (*reader, lowerCaseExtension (source), destination, write, stop).place();
 }
 
 } // namespace chanfold

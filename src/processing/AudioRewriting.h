@@ -41,6 +41,7 @@ struct CopyOutcome
     bool copied = false;          // a new file was written
     bool alreadyExisted = false;  // a file was already at the destination and was left alone
     bool stopped = false;         // a stop request ended the copy; nothing was left behind
+    juce::String reason;          // why nothing was copied, for the log
 
     bool succeeded() const noexcept { return copied || alreadyExisted; }
 };
@@ -190,6 +191,7 @@ struct StagedWrite
     WriteStatus status = WriteStatus::writeFailed;   // written: every sample is in the file
     std::unique_ptr<AudioOutputFile> file;
     bool finished = false;
+    juce::String reason;                             // why it failed, for the log
 
     // Finalises, flushes and checks a written output (once); false when there is no
     // good output to place.

@@ -1,35 +1,70 @@
 #include "processing/OutputLayout.h"
 
+#include "audiofile/SafeOutputFile.h"
 #include "model/FileNames.h"
 
 namespace chanfold
 {
 
+namespace
+{
+    // The folder made, or why not.
+    juce::String makeFolder (const juce::File& folder)
+    {
+        const auto made = folder.createDirectory();
+
+        if (folder.isDirectory())
+            return {};
+
+        if (made.failed())
+        {
+            const auto why = made.getErrorMessage();
+            return why.substring (0, 1).toLowerCase() + why.substring (1);
+        }
+
+        return "something that is not a folder is there";
+    }
+}
+
+juce::String outputFolderError (const juce::File& folder, const juce::String& reason)
+{
+    return "Could not create the output folder " + folder.getFullPathName() + " (" + reason + ").";
+}
+
 OutputFolderResult createOutputFolder (const juce::File& targetFolder)
 {
     auto candidate = targetFolder.getChildFile ("cfd");
 
-    for (int n = 2; candidate.exists(); ++n)
+    for (int n = 2;; ++n)
+    {
+        if (! somethingExistsAt (candidate))
+        {
+            const auto problem = makeFolder (candidate);
+
+            if (problem.isEmpty())
+                return { true, candidate, {} };
+
+            // Unless something took the name since it was looked at, the folder cannot be made.
+            if (! somethingExistsAt (candidate))
+                return { false, candidate, outputFolderError (candidate, problem) };
+        }
+
         candidate = targetFolder.getChildFile ("cfd_" + juce::String (n));
-
-    candidate.createDirectory();
-
-    if (candidate.isDirectory())
-        return { true, candidate, {} };
-
-    return { false, candidate, outputFolderError };
+    }
 }
 
 SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder)
 {
     if (keepSameFolder)
-        return { true, { outputFolder, outputFolder, outputFolder } };
+        return { true, { outputFolder, outputFolder, outputFolder }, {} };
 
     OutputLayout layout { outputFolder, outputFolder.getChildFile ("Mono Files"), outputFolder.getChildFile ("Stereo Files") };
-    layout.monoFolder.createDirectory();
-    layout.stereoFolder.createDirectory();
 
-    return { layout.monoFolder.isDirectory() && layout.stereoFolder.isDirectory(), layout };
+    for (const auto& folder : { layout.monoFolder, layout.stereoFolder })
+        if (const auto problem = makeFolder (folder); problem.isNotEmpty())
+            return { false, layout, outputFolderError (folder, problem) };
+
+    return { true, layout, {} };
 }
 
 juce::File mirroredPath (const juce::File& source, const juce::File& targetFolder, const juce::File& root)

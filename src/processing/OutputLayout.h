@@ -27,15 +27,19 @@ struct SubfoldersResult
 {
     bool ok = false;
     OutputLayout layout;
+    juce::String error;
 };
 
-inline const char* const outputFolderError = "Could not create the output folder.";
+// "Could not create the output folder /music/Kit/cfd (permission denied)."
+juce::String outputFolderError (const juce::File& folder, const juce::String& reason);
 
 // Creates "cfd" in the target, or "cfd_2", "cfd_3", ... when that name is taken.
+// Anything at all at a name takes it: a file, a folder, a link (also one that leads
+// nowhere). The error names the folder and says why it could not be made.
 OutputFolderResult createOutputFolder (const juce::File& targetFolder);
 
 // Creates "Mono Files" and "Stereo Files" in the output folder, unless both kinds
-// share the output folder itself.
+// share the output folder itself. The error names the folder that could not be made.
 SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder);
 
 // The source's path relative to the target, placed under root.

@@ -35,7 +35,8 @@ namespace
 
         juce::int64 getLength() const noexcept { return length; }
 
-        // Fills the block with frames start ... start + n; false when a read failed.
+        // Fills the block with frames start ... start + n; false when a read failed
+        // (failure() then says which side and why).
         bool read (juce::int64 start, int n)
         {
             juce::AudioFormatReader* sides[] = { &left, &right };
@@ -50,7 +51,13 @@ namespace
                 if (fromFile > 0)
                     if (! side.read (destination, 1, start, fromFile)
                         || (guards[c] != nullptr && guards[c]->hasFailed()))
+                    {
+                        const auto detail = readerFailure (side);
+                        problem = juce::String (c == 0 ? "left" : "right") + " file: reading failed at frame "
+                                + juce::String (start) + " of " + juce::String (side.lengthInSamples)
+                                + (detail.isNotEmpty() ? ": " + detail : juce::String());
                         return false;
+                    }
 
                 if (fromFile < n)
                     block.clear (c, fromFile, n - fromFile);
@@ -61,12 +68,15 @@ namespace
 
         float* const* channels() noexcept { return block.getArrayOfWritePointers(); }
 
+        const juce::String& failure() const noexcept { return problem; }
+
     private:
         juce::AudioFormatReader& left;
         juce::AudioFormatReader& right;
         juce::int64 length;
         GuardedStream* guards[2];
         juce::AudioBuffer<float> block;
+        juce::String problem;
     };
 
     // The peaks of the first pass: both sides as read, and both after resampling.
@@ -135,17 +145,34 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     StagedWrite staged;
     staged.status = WriteStatus::readFailed;
 
-    auto left = openAudioReader (formats, pair.left);
-    auto right = openAudioReader (formats, pair.right);
+    ReaderProblem leftProblem, rightProblem;
+    auto left = openAudioReader (formats, pair.left, leftProblem);
+    auto right = openAudioReader (formats, pair.right, rightProblem);
 
-    if (left == nullptr || right == nullptr || left->lengthInSamples < 1 || right->lengthInSamples < 1
-        || left->numChannels != 1 || right->numChannels != 1)
-        return staged;
+    const auto refuse = [&] (const juce::String& why)
+    {
+        staged.reason = why;
+        return std::move (staged);
+    };
+
+    if (left == nullptr)
+        return refuse ("left file: " + leftProblem.reason);
+
+    if (right == nullptr)
+        return refuse ("right file: " + rightProblem.reason);
+
+    if (left->numChannels != 1 || right->numChannels != 1)
+        return refuse ("the files of a pair must both be mono (they have " + juce::String (left->numChannels)
+                       + " and " + juce::String (right->numChannels) + " channels)");
+
+    if (left->lengthInSamples < 1 || right->lengthInSamples < 1 || pair.maxLength < 1)
+        return refuse ("the pair holds no audio frames");
 
     const int rate = juce::roundToInt (left->sampleRate);
 
-    if (rate <= 0 || rate != juce::roundToInt (right->sampleRate) || pair.maxLength < 1)
-        return staged;
+    if (rate <= 0 || rate != juce::roundToInt (right->sampleRate))
+        return refuse ("the files of the pair have different sample rates (" + juce::String (rate) + " Hz and "
+                       + juce::String (juce::roundToInt (right->sampleRate)) + " Hz)");
 
     const bool resample = targetSampleRate > 0 && targetSampleRate != rate;
     const int outputRate = targetSampleRate > 0 ? targetSampleRate : rate;
@@ -157,7 +184,7 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     }
     catch (const std::bad_alloc&)
     {
-        return staged;
+        return refuse ("not enough memory to join the pair");
     }
 
     // The first pass, when a level depends on the whole pair.
@@ -170,6 +197,7 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
         if (peaks.status != ReadStatus::complete)
         {
             staged.status = peaks.status == ReadStatus::stopped ? WriteStatus::stopped : WriteStatus::readFailed;
+            staged.reason = stream->failure();
             return staged;
         }
     }
@@ -178,19 +206,20 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     const auto gain = levelGain (normaliseOn, normaliseTargetDb, peaks.resampled, clipped ? clipSafetyGain : 1.0);
     const bool scale = std::abs (gain - 1.0) > gainTolerance;
 
-    auto out = std::make_unique<AudioOutputFile> (destination, pair.left.getFileExtension().toLowerCase(), outputRate, 2,
-                                                  joinedBitDepth ((int) left->bitsPerSample, (int) right->bitsPerSample,
-                                                                  targetBitDepth),
-                                                  left->metadataValues);
-    staged.status = WriteStatus::writeFailed;
-
-    if (! out->isOpen())
-        return staged;
-
     std::optional<ChannelResamplers> resamplers;
 
     if (resample)
         resamplers.emplace (2, (double) rate, (double) outputRate, pair.maxLength);
+
+    auto out = std::make_unique<AudioOutputFile> (destination, lowerCaseExtension (pair.left), outputRate, 2,
+                                                  joinedBitDepth ((int) left->bitsPerSample, (int) right->bitsPerSample,
+                                                                  targetBitDepth),
+                                                  left->metadataValues,
+                                                  resamplers ? resamplers->outputLength() : pair.maxLength);
+    staged.status = WriteStatus::writeFailed;
+
+    if (! out->isOpen())
+        return refuse (out->failure().reason);
 
     const auto writeOut = [&] (float* const* channels, int n)
     {
@@ -213,15 +242,15 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
         if (! stream->read (start, n))
         {
             staged.status = WriteStatus::readFailed;
-            return staged;
+            return refuse (stream->failure());
         }
 
         if (resamplers ? ! resamplers->push (stream->channels(), n, writeOut) : ! writeOut (stream->channels(), n))
-            return staged;
+            return refuse (out->failure().reason);
     }
 
     if (resamplers && ! resamplers->finish (writeOut))
-        return staged;
+        return refuse (out->failure().reason);
 
     if (stop())
     {

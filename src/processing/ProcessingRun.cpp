@@ -1,7 +1,10 @@
 #include "processing/ProcessingRun.h"
 
+#include "processing/LeftoverTemporaries.h"
 #include "analysis/WorkerPool.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
+#include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
 
 #include <cmath>
@@ -23,13 +26,6 @@ namespace
     }
 }
 
-juce::String completionSentence (int outputs, int sources)
-{
-    return juce::String (outputs) + (outputs == 1 ? " output file" : " output files")
-         + " completed successfully from "
-         + juce::String (sources) + (sources == 1 ? " source file" : " source files") + ".";
-}
-
 ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
                               Callbacks c, StopCheck stop)
     : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
@@ -41,6 +37,10 @@ ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> 
 ProcessingRun::Result ProcessingRun::run()
 {
     Result result;
+
+    // What a killed earlier run left in its output folders goes before this run makes its own.
+    const auto startedAt = juce::Time::getCurrentTime();
+    const auto leftoversRemoved = removeLeftoverTemporaries (targetFolder, startedAt);
 
     const auto folder = createOutputFolder (targetFolder);
     if (! folder.ok)
@@ -54,7 +54,7 @@ ProcessingRun::Result ProcessingRun::run()
     if (! subfolders.ok)
     {
         if (callbacks.onError != nullptr)
-            gate.call ([&] { callbacks.onError (outputFolderError); });
+            gate.call ([&] { callbacks.onError (subfolders.error); });
         return result;
     }
 
@@ -67,10 +67,22 @@ ProcessingRun::Result ProcessingRun::run()
     if (callbacks.onLogLine != nullptr)
         echo = [this] (const juce::String& line) { gate.call ([&] { callbacks.onLogLine (line); }); };
 
-    const auto startedAt = juce::Time::getCurrentTime();
     result.logFile = runLogFile (layout.outputFolder, startedAt);
     log.open (result.logFile, targetFolder, layout.outputFolder, std::move (echo));
     log.writeHeader (settings, startedAt);
+
+    if (leftoversRemoved > 0)
+        log.writeLeftoversLine (leftoversRemoved);
+
+    // Folders and names the scan could not read are failures of this run too.
+    int foldersNotRead = 0;
+
+    for (const auto& problem : discoverAudioFiles (targetFolder, settings.includeSubfolders).problems)
+    {
+        ++counters.errors;
+        foldersNotRead += problem.isFolder ? 1 : 0;
+        log.writeNotReadEntry (problem.name, problem.isFolder, problem.reason);
+    }
 
     if (callbacks.onRunFiles != nullptr)
         gate.call ([&] { callbacks.onRunFiles (layout.outputFolder, result.logFile); });
@@ -86,6 +98,7 @@ ProcessingRun::Result ProcessingRun::run()
     }
 
     const auto total = (int) files.size();
+    int handled = 0;
 
     {
         WorkerPool pool (threadCount);
@@ -144,7 +157,7 @@ ProcessingRun::Result ProcessingRun::run()
             log.setFileNumber (i + 1);
 
             if (callbacks.onProgress != nullptr)
-                gate.call ([&] { callbacks.onProgress (i + 1, total, files[(size_t) i].getFileName()); });
+                gate.call ([&] { callbacks.onProgress (i + 1, total, escapeControlCharacters (files[(size_t) i].getFileName())); });
 
             const auto work = results.take (i);
 
@@ -153,16 +166,33 @@ ProcessingRun::Result ProcessingRun::run()
 
             if (work->stopped || finishFile (*work) == FileTurn::stopped)
                 break;
+
+            ++handled;
         }
     }
 
     result.stopped = stopped();
+
+    if (result.stopped)
+        log.writeStopLine (handled, total);
 
     log.writeFooter (counters, formatOutputSampleRate (settings.targetSampleRate),
                      formatOutputBitDepth (writtenBitDepths));
     log.close();
 
     result.counters = counters;
+
+    auto& outcome = result.outcome;
+    outcome.outputsWritten = counters.outputsWritten;
+    outcome.sourceFiles = total;
+    outcome.failedFiles = counters.errors - foldersNotRead;
+    outcome.foldersNotRead = foldersNotRead;
+    outcome.stopped = result.stopped;
+    outcome.filesHandled = handled;
+    outcome.logProblem = log.getProblem();
+
+    if (callbacks.onOutcome != nullptr)
+        gate.call ([&] { callbacks.onOutcome (outcome); });
 
     if (callbacks.onFinished != nullptr)
         gate.call ([&] { callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total); });
@@ -190,13 +220,13 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
 
         case FileWork::Kind::unreadable:
             ++counters.errors;
-            log.writeUnreadableEntry (job.file, "Error: could not create audio reader");
+            log.writeUnreadableEntry (job.file, "Error: could not create audio reader", work.problem);
             return FileTurn::done;
 
         case FileWork::Kind::unreadableAudio:
             // A read that fails part-way is a failure of the file, never silence.
             ++counters.errors;
-            log.writeUnreadableEntry (job.file, "Error: could not read the audio data");
+            log.writeUnreadableEntry (job.file, "Error: could not read the audio data", work.problem);
             return FileTurn::done;
 
         case FileWork::Kind::multiChannel:
@@ -272,7 +302,7 @@ ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutco
     else
     {
         ++counters.errors;
-        entry.decision = kind + " -> Copy FAILED";
+        entry.decision = kind + " -> Copy FAILED" + withReason (copy.reason);
     }
 
     log.writeFileEntry (entry);
@@ -301,7 +331,8 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
     else
     {
         ++counters.errors;
-        entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure);
+        entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure)
+                       + withReason (outcome.reason);
     }
 
     log.writeFileEntry (entry);
@@ -340,7 +371,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
     {
         ++counters.errors;
         entry.channels = 1;
-        entry.decision = "L/R mono pair -> Join FAILED";
+        entry.decision = "L/R mono pair -> Join FAILED" + withReason (outcome.reason);
     }
 
     log.writeFileEntry (entry);

@@ -4,6 +4,7 @@
 #include "processing/OutputLayout.h"
 #include "processing/RunCounters.h"
 #include "processing/RunLog.h"
+#include "processing/RunOutcome.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
 #include "analysis/StopGate.h"
@@ -41,6 +42,7 @@ public:
     using FinishedCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile,
                                                  int outputsWritten, int totalFiles)>;
     using ErrorCallback = std::function<void (const juce::String& message)>;
+    using OutcomeCallback = std::function<void (const RunOutcome& outcome)>;
 
     struct Callbacks
     {
@@ -49,6 +51,7 @@ public:
         RunFilesCallback onRunFiles;
         FinishedCallback onFinished;
         ErrorCallback onError;
+        OutcomeCallback onOutcome;   // once, just before onFinished
     };
 
     struct Result
@@ -58,6 +61,7 @@ public:
         RunCounters counters;
         juce::File outputFolder;
         juce::File logFile;
+        RunOutcome outcome;
     };
 
     // The stop check is asked before each file and between the blocks of every
@@ -111,6 +115,7 @@ private:
         bool stopped = false;
         FileJob job;
         OutputPlan plan;
+        juce::String problem;                       // why an unreadable file could not be read
         int content = -1;                           // the first file with the same bytes
         bool staged = false;
         StagedWrite write;
@@ -159,8 +164,5 @@ private:
     std::map<juce::String, LRPair> pairByLeftFile;
     std::mutex folderMutex;
 };
-
-// "12 output files completed successfully from 1 source file."
-juce::String completionSentence (int outputs, int sources);
 
 } // namespace chanfold

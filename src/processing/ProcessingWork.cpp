@@ -34,11 +34,13 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     if (pairMembers.count (path) > 0)
         return work;   // the right half is written with its pair
 
-    auto reader = openAudioReader (workerFormats, file);
+    ReaderProblem problem;
+    auto reader = openAudioReader (workerFormats, file, problem);
 
     if (reader == nullptr)
     {
         work.kind = FileWork::Kind::unreadable;
+        work.problem = problem.reason;
         return work;
     }
 
@@ -71,6 +73,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     request.resampledRate = settings.normaliseOn && job.needsResample ? settings.targetSampleRate : 0;
 
     const auto measured = measureFile (*reader, request, gate.asCheck());
+    const auto readProblem = readerFailure (*reader);
     reader.reset();
 
     if (measured.status == ReadStatus::stopped)
@@ -82,6 +85,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     if (measured.status == ReadStatus::failed)
     {
         work.kind = FileWork::Kind::unreadableAudio;
+        work.problem = readProblem;
         return work;
     }
 
@@ -263,13 +267,19 @@ void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerForma
     {
         work.copy = stageCopy (file, plan.stagedDestination, stop);
     }
-    else if (auto reader = openAudioReader (workerFormats, file))
-    {
-        work.write = stageStreamed (*reader, file.getFileExtension().toLowerCase(), plan.stagedDestination, plan.write, stop);
-    }
     else
     {
-        work.write.status = WriteStatus::readFailed;
+        ReaderProblem problem;
+
+        if (auto reader = openAudioReader (workerFormats, file, problem))
+        {
+            work.write = stageStreamed (*reader, lowerCaseExtension (file), plan.stagedDestination, plan.write, stop);
+        }
+        else
+        {
+            work.write.status = WriteStatus::readFailed;
+            work.write.reason = problem.reason;
+        }
     }
 
     work.stopped = work.write.status == WriteStatus::stopped || work.copy.outcome.stopped;

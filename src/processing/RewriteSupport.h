@@ -99,6 +99,9 @@ namespace rewriting
                 resamplers.emplace_back (sourceRate, targetRate, length);
         }
 
+        // The frames each channel's output will hold.
+        juce::int64 outputLength() const noexcept { return resamplers.empty() ? 0 : resamplers.front().outputLength(); }
+
         // Feeds n frames of every channel; write (float* const* channels, int n) gets the
         // output and returns false to give up, which push then returns.
         template <typename Write>

@@ -1,5 +1,7 @@
 #include "processing/RunLog.h"
 
+#include "audiofile/SystemError.h"
+#include "model/DisplayText.h"
 #include "model/FileFacts.h"
 
 #include <cmath>
@@ -44,17 +46,23 @@ juce::File runLogFile (const juce::File& outputFolder, juce::Time startedAt)
     return outputFolder.getChildFile (runLogFileName (startedAt));
 }
 
+juce::String withReason (const juce::String& reason)
+{
+    return reason.isEmpty() ? juce::String() : " (" + reason + ")";
+}
+
 juce::String displayPath (const juce::File& file, const juce::File& targetFolder)
 {
     const auto root = "/" + targetFolder.getFileName();
+    const auto separator = juce::File::getSeparatorChar();
 
     if (file.getFullPathName().equalsIgnoreCase (targetFolder.getFullPathName()))
         return root;
 
     if (file.isAChildOf (targetFolder))
-        return root + "/" + file.getRelativePathFrom (targetFolder).replaceCharacter ('\\', '/');
+        return root + "/" + file.getRelativePathFrom (targetFolder).replaceCharacter (separator, '/');
 
-    return file.getFullPathName().replaceCharacter ('\\', '/');
+    return file.getFullPathName().replaceCharacter (separator, '/');
 }
 
 juce::String ordinalSuffix (int day)
@@ -137,39 +145,67 @@ void RunLog::open (const juce::File& newLogFile, const juce::File& newTargetFold
     outputFolder = newOutputFolder;
     echo = std::move (newEcho);
     fileNumber = 0;
+    bytesWritten = 0;
+    problem = {};
 
-    // FileOutputStream appends to an existing file; a run's log is always a file of its own.
-    if (! logFile.exists())
-    {
-        logFile.getParentDirectory().createDirectory();
+    // A run's log is always a file of its own: never one that is already there.
+    logFile.getParentDirectory().createDirectory();
 
-        // A stream without a buffer of its own (size 0): each line reaches the file with a
-        // single write, so the file is complete after every line without forcing it to
-        // disk line by line (a sync per line costs milliseconds per file on a big batch).
-        // The file is synced once, when the log is closed.
-        auto candidate = std::make_unique<juce::FileOutputStream> (logFile, 0);
+    // No buffer of its own (size 0): each line reaches the file with a single write,
+    // so the file is complete after every line without forcing it to disk line by
+    // line (a sync per line costs milliseconds per file on a big batch). The file is
+    // synced once, when the log is closed.
+    int error = 0;
+    stream = FileSink::createNew (logFile, 0, error);
 
-        if (candidate->openedOk())
-            stream = std::move (candidate);
-    }
+    if (stream == nullptr)
+        fail ("could not create the log file: " + systemErrorText (error));
 
     if (stream == nullptr && echo)
         echo ("WARNING: Could not create log file: " + logFile.getFullPathName());
 }
 
-void RunLog::close()
+void RunLog::fail (const juce::String& why)
 {
-    if (stream != nullptr)
-        stream->flush();
-
-    stream.reset();
+    if (problem.isEmpty())
+        problem = why;
 }
 
-void RunLog::writeLine (const juce::String& text)
+void RunLog::close()
 {
+    if (stream == nullptr)
+        return;
+
+    if (! stream->sync())
+        fail ("writing the log failed: " + systemErrorText (stream->getError()));
+
+    stream.reset();
+
+    if (isComplete() && logFile.getSize() != bytesWritten)
+        fail ("the log file holds " + juce::String (logFile.getSize()) + " of the " + juce::String (bytesWritten)
+              + " bytes written");
+}
+
+void RunLog::writeLine (const juce::String& rawText)
+{
+    const auto text = escapeControlCharacters (rawText);
+
     if (stream != nullptr)
     {
-        stream->writeText (text + "\n", false, false, nullptr);
+        const auto line = text + "\n";
+        const auto bytes = line.getNumBytesAsUTF8();
+
+        if (stream->write (line.toRawUTF8(), bytes))
+        {
+            bytesWritten += (juce::int64) bytes;
+        }
+        else
+        {
+            // Nothing more goes to the file: it keeps an unbroken beginning of the
+            // log rather than one with a hole where the disk was full.
+            fail ("writing the log failed: " + systemErrorText (stream->getError()));
+            stream.reset();
+        }
     }
 
     if (echo)
@@ -261,12 +297,34 @@ void RunLog::writeFileEntry (const FileEntry& entry)
     writeLine ({});
 }
 
-void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String& reason)
+void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String& reason, const juce::String& detail)
 {
-    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED");
+    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED"
+               + withReason (detail));
     writeLine ("Path: " + displayPath (source));
-    writeLine ("Decision: " + reason);
+    writeLine ("Decision: " + reason + withReason (detail));
     writeLine ({});
+    writeLine ({});
+}
+
+void RunLog::writeNotReadEntry (const juce::String& name, bool isFolder, const juce::String& reason)
+{
+    writeLine ("Not read: /" + targetFolder.getFileName() + "/" + name + " -> Read FAILED"
+               + withReason ((isFolder ? "unreadable folder: " : "unreadable: ") + reason));
+    writeLine ({});
+    writeLine ({});
+}
+
+void RunLog::writeStopLine (int filesHandled, int totalFiles)
+{
+    writeLine ("Run stopped by the user after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
+               + (totalFiles == 1 ? " file." : " files."));
+}
+
+void RunLog::writeLeftoversLine (int removed)
+{
+    writeLine ("Removed " + juce::String (removed) + (removed == 1 ? " temporary file" : " temporary files")
+               + " left in earlier output folders by a run that did not finish.");
     writeLine ({});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processing/RunCounters.h"
+#include "audiofile/FileSink.h"
 #include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -33,6 +34,10 @@ struct FileEntry
 
 // The plain-text report of one processing run. Every line goes to the log file (UTF-8,
 // "\n" line ends, flushed at once) and then to the echo, also when there is no file.
+// Control characters in a line (from file names) are shown escaped, so one line
+// stays one line. A log file that cannot be written completely stops taking lines
+// at the first failure, so what is on disk is an unbroken beginning of the log,
+// and the log remembers why; the echo still receives every line.
 class RunLog
 {
 public:
@@ -54,6 +59,11 @@ public:
     void close();
 
     bool hasFile() const noexcept { return stream != nullptr; }
+
+    // False when the log file could not be created or did not take every line
+    // (also after close(), which makes the last checks); getProblem says why.
+    bool isComplete() const noexcept { return problem.isEmpty(); }
+    const juce::String& getProblem() const noexcept { return problem; }
     const juce::File& getLogFile() const noexcept { return logFile; }
 
     void writeLine (const juce::String& text);
@@ -67,8 +77,21 @@ public:
 
     void writeFileEntry (const FileEntry& entry);
 
-    // The short entry of a file no reader could be created for.
-    void writeUnreadableEntry (const juce::File& source, const juce::String& reason);
+    // The short entry of a file no reader could be created for; the detail, when
+    // given, says why and follows the headline and the reason in brackets.
+    void writeUnreadableEntry (const juce::File& source, const juce::String& reason,
+                               const juce::String& detail = {});
+
+    // The entry of a folder, or a file, that the folder scan could not read; name
+    // is the path below the target as the scan shows it.
+    void writeNotReadEntry (const juce::String& name, bool isFolder, const juce::String& reason);
+
+    // "Run stopped by the user after 2 of 5 files.", written before the footer of a
+    // run that was stopped.
+    void writeStopLine (int filesHandled, int totalFiles);
+
+    // Says how many temporary files of an earlier, interrupted run were removed.
+    void writeLeftoversLine (int removed);
 
     // The footer with the run's counters, dated now or at the given time.
     void writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
@@ -80,13 +103,21 @@ public:
     juce::String displayPath (const juce::File& file) const;
 
 private:
+    void fail (const juce::String& why);
+
     juce::File logFile;
     juce::File targetFolder;
     juce::File outputFolder;
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<FileSink> stream;
     Echo echo;
     int fileNumber = 0;
+    juce::int64 bytesWritten = 0;
+    juce::String problem;
 };
+
+// How a reason follows the text it explains in the log: " (no space left on
+// device)"; nothing for an empty reason.
+juce::String withReason (const juce::String& reason);
 
 // "cfd log 2025-03-07 14.05.09.txt" for a run started at that local time.
 juce::String runLogFileName (juce::Time startedAt);
@@ -95,7 +126,8 @@ juce::String runLogFileName (juce::Time startedAt);
 juce::File runLogFile (const juce::File& outputFolder, juce::Time startedAt);
 
 // How the log names a file: "/Target" for the target folder itself, "/Target/sub/x.wav"
-// for anything inside it, else the full path; backslashes become forward slashes.
+// for anything inside it, else the full path; the platform's separator becomes a
+// forward slash (on Linux a backslash is part of a name and stays).
 juce::String displayPath (const juce::File& file, const juce::File& targetFolder);
 
 // "7th March 2025 at 14.05" (local time).

@@ -9,6 +9,7 @@
 #include "model/RunSettings.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include <cmath>
 #include <functional>
@@ -56,22 +57,40 @@ namespace
         stopped
     };
 
+    // Why a whole-file read failed is kept in `why`.
     ReadResult readWhole (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
-                          const MemoryEstimate& bytesNeeded, StopLatch& stop)
+                          const MemoryEstimate& bytesNeeded, StopLatch& stop, juce::String& why)
     {
-        auto reader = openAudioReader (formats, source);
+        ReaderProblem problem;
+        auto reader = openAudioReader (formats, source, problem);
 
         if (reader == nullptr)
+        {
+            why = problem.reason;
             return ReadResult::failed;
+        }
 
         const auto length = reader->lengthInSamples;
         const int channels = (int) reader->numChannels;
 
-        if (length < 1 || length > longestWholeFile || channels < 1)
+        if (length < 1 || channels < 1)
+        {
+            why = "the file holds no audio frames";
             return ReadResult::failed;
+        }
 
-        if (! fitsInMemory (bytesNeeded (channels, length, reader->sampleRate)))
+        if (length > longestWholeFile)
+        {
+            why = "the file is too long to convert whole (" + juce::String (length) + " frames)";
             return ReadResult::failed;
+        }
+
+        if (const auto needed = bytesNeeded (channels, length, reader->sampleRate); ! fitsInMemory (needed))
+        {
+            why = "the conversion needs about " + formatByteCount ((juce::int64) needed)
+                + " of memory, more than three quarters of this machine's";
+            return ReadResult::failed;
+        }
 
         const int frames = (int) length;
 
@@ -92,13 +111,20 @@ namespace
                 for (int c = 0; c < channels; ++c)
                     destinations[(size_t) c] = out.buffer.getWritePointer (c, start);
 
-                if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start)))
+                if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start))
+                    || readerFailure (*reader).isNotEmpty())
+                {
+                    const auto detail = readerFailure (*reader);
+                    why = "reading failed at frame " + juce::String (start) + " of " + juce::String (frames)
+                        + (detail.isNotEmpty() ? ": " + detail : juce::String());
                     return ReadResult::failed;
+                }
             }
         }
         catch (const std::bad_alloc&)
         {
             out.buffer = juce::AudioBuffer<float>();
+            why = "not enough memory to hold the file";
             return ReadResult::failed;
         }
 
@@ -110,9 +136,9 @@ namespace
     }
 
     // resampleBuffer with a latch the caller shares; a buffer without channels on
-    // a stop or a failed allocation.
+    // a stop or a failure (the reason, when asked for, in why).
     juce::AudioBuffer<float> resampleWith (const juce::AudioBuffer<float>& buffer, double sourceRate,
-                                           double targetRate, StopLatch& stop)
+                                           double targetRate, StopLatch& stop, juce::String* why = nullptr)
     {
         const int channels = buffer.getNumChannels();
         const int inLength = buffer.getNumSamples();
@@ -125,7 +151,11 @@ namespace
             const auto wanted = std::round (targetRate / sourceRate * (double) inLength);
 
             if (wanted > (double) longestWholeFile)
+            {
+                if (why != nullptr)
+                    *why = "the resampled file would be too long (" + juce::String ((juce::int64) wanted) + " frames)";
                 return {};
+            }
 
             const int outLength = juce::jmax (1, (int) wanted);
             const double speed = sourceRate / targetRate;
@@ -173,6 +203,8 @@ namespace
         }
         catch (const std::bad_alloc&)
         {
+            if (why != nullptr)
+                *why = "not enough memory to resample";
             return {};
         }
     }
@@ -183,9 +215,12 @@ namespace
             applyGain (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), gain);
     }
 
-    WriteOutcome readOutcome (ReadResult result)
+    WriteOutcome readOutcome (ReadResult result, const juce::String& why)
     {
-        return { result == ReadResult::stopped ? WriteStatus::stopped : WriteStatus::readFailed, {} };
+        if (result == ReadResult::stopped)
+            return { WriteStatus::stopped, {}, {} };
+
+        return { WriteStatus::readFailed, {}, why };
     }
 }
 
@@ -194,7 +229,8 @@ bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
                     const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    return readWhole (formats, source, out, sourceAndOneCopy, stop) == ReadResult::ok;
+    juce::String why;
+    return readWhole (formats, source, out, sourceAndOneCopy, stop, why) == ReadResult::ok;
 }
 
 juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer, double sourceRate, double targetRate,
@@ -224,10 +260,11 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     };
 
     WholeFile whole;
-    const auto read = readWhole (formats, source, whole, estimate, stop);
+    juce::String why;
+    const auto read = readWhole (formats, source, whole, estimate, stop, why);
 
     if (read != ReadResult::ok)
-        return readOutcome (read);
+        return readOutcome (read, why);
 
     const int outputRate = targetSampleRate > 0 ? targetSampleRate : whole.sampleRate;
     double peakBeforeResampling = 0.0;
@@ -255,25 +292,25 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     }
     catch (const std::bad_alloc&)
     {
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, "not enough memory to form the output channels" };
     }
 
     whole.buffer = juce::AudioBuffer<float>();
 
     auto output = outputRate == whole.sampleRate ? std::move (formed)
-                                                 : resampleWith (formed, whole.sampleRate, outputRate, stop);
+                                                 : resampleWith (formed, whole.sampleRate, outputRate, stop, &why);
     formed = juce::AudioBuffer<float>();
 
     if (stop.hasFired())
-        return { WriteStatus::stopped, {} };
+        return { WriteStatus::stopped, {}, {} };
 
     if (output.getNumChannels() < 1)
-        return { WriteStatus::readFailed, {} };
+        return { WriteStatus::readFailed, {}, why };
 
     const auto peak = kind == WholeFileKind::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
     scale (output, levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor));
 
-    return writeBufferFile (destination, source.getFileExtension().toLowerCase(), output, outputRate,
+    return writeBufferFile (destination, lowerCaseExtension (source), output, outputRate,
                             effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth), whole.metadata,
                             stop.asCheck());
 }

@@ -4,6 +4,7 @@
 #include "ui/AlphaFadeInAnimator.h"
 #include "ui/ClickFlashOverlay.h"
 #include "ui/DropZoneComponent.h"
+#include "ui/FolderOpener.h"
 #include "ui/HoverAnimator.h"
 #include "ui/HoverToggleLabel.h"
 #include "ui/OrvFineSlider.h"
@@ -15,6 +16,7 @@
 
 #include "model/RunSettings.h"
 #include "model/SettingsStore.h"
+#include "processing/RunOutcome.h"
 
 #include <array>
 #include <atomic>
@@ -125,6 +127,7 @@ public:
 
     const juce::File& getTargetFolder() const noexcept { return targetFolder; }
     const juce::File& getLastOutputFolder() const noexcept { return lastOutputFolder; }
+    bool isOpeningFolder() const noexcept { return folderOpener.isBusy(); }
     const juce::File& getLastLogFile() const noexcept { return lastLogFile; }
     const std::vector<juce::File>& getPreflightFiles() const noexcept { return preflightFiles; }
     bool isPreflightStale() const noexcept { return preflightStale; }
@@ -179,7 +182,7 @@ private:
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
-                                   int outputsWritten, int totalFiles);
+                                   const chanfold::RunOutcome& outcome);
     void handleProcessingError (int generation, const juce::String& message);
 
     // --- Members, in construction order ------------------------------------------
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<ScanThread> processingThread;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
+    FolderOpener folderOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

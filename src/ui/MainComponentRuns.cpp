@@ -190,11 +190,15 @@ void MainComponent::startProcessing()
     {
         post (self, [outputFolder, logFile] (MainComponent& c) { c.handleProcessingRunFiles (outputFolder, logFile); });
     };
-    callbacks.onFinished = [self, generation] (const juce::File& outputFolder, const juce::File& logFile,
-                                               int outputsWritten, int totalFiles)
+    // The outcome comes just before onFinished, on the worker thread, and travels
+    // with the finished message.
+    auto outcome = std::make_shared<RunOutcome>();
+    callbacks.onOutcome = [outcome] (const RunOutcome& o) { *outcome = o; };
+    callbacks.onFinished = [self, generation, outcome] (const juce::File& outputFolder, const juce::File& logFile,
+                                                        int, int)
     {
-        post (self, [generation, outputFolder, logFile, outputsWritten, totalFiles] (MainComponent& c)
-              { c.handleProcessingFinished (generation, outputFolder, logFile, outputsWritten, totalFiles); });
+        post (self, [generation, outputFolder, logFile, o = *outcome] (MainComponent& c)
+              { c.handleProcessingFinished (generation, outputFolder, logFile, o); });
     };
     callbacks.onError = [self, generation] (const juce::String& message)
     {
@@ -354,7 +358,7 @@ void MainComponent::handleProcessingRunFiles (const juce::File& outputFolder, co
 }
 
 void MainComponent::handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
-                                              int outputsWritten, int totalFiles)
+                                              const RunOutcome& outcome)
 {
     if (generation != runGeneration)
         return;
@@ -362,7 +366,7 @@ void MainComponent::handleProcessingFinished (int generation, const juce::File& 
     lastOutputFolder = outputFolder;
     lastLogFile = logFile;
 
-    const auto sentence = completionSentence (outputsWritten, totalFiles);
+    const auto sentence = completionMessage (outcome);
     setStatus (sentence);
 
     startStopButton.setEnabled (true);
@@ -394,7 +398,7 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
     lastLogFile = juce::File();
     setControlsEnabled (true);
     showFilesReady();
-    setStatus ("Could not create output folder.");
+    setStatus (message);
 
     OrvDialog::showConfirmDialog (this, "Chanfold",
                                   message + "\n\nPlease check folder permissions, disk access, or whether the folder "
@@ -407,8 +411,20 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
 //==============================================================================
 void MainComponent::revealOutputFolder()
 {
-    if (isExistingFolder (lastOutputFolder))
-        lastOutputFolder.revealToUser();
+    if (! isExistingFolder (lastOutputFolder))
+        return;
+
+    // Without a file manager to take it, the folder's path is shown so it can be
+    // opened by hand.
+    folderOpener.onFailed = [this] (const juce::File& folder)
+    {
+        OrvDialog::showConfirmDialog (this, "Chanfold",
+                                      "The output folder could not be opened in a file manager. "
+                                      "You can open it yourself:\n\n" + folder.getFullPathName(),
+                                      "OK", {}, [] (int) {});
+    };
+
+    folderOpener.open (lastOutputFolder);
 }
 
 juce::File MainComponent::logFileForChoice (const juce::File& chosen)

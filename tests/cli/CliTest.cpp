@@ -2,7 +2,9 @@
 
 #include "preflight/PreflightRun.h"
 
+#include "CliRunner.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,34 +16,6 @@ using namespace testaudio;
 
 namespace
 {
-    struct CliResult
-    {
-        int exitCode = -1;
-        juce::String out, err;
-    };
-
-    // Arguments are passed through the shell quoted, stdout and stderr to files.
-    CliResult runCli (const juce::StringArray& args)
-    {
-        TempFolder streams;
-        const auto outFile = streams.file ("out.txt");
-        const auto errFile = streams.file ("err.txt");
-
-        juce::String command = juce::String (CHANFOLD_CLI_PATH).quoted ('\'');
-        for (const auto& a : args)
-            command << " '" << a.replace ("'", "'\\''") << "'";
-        command << " >" << outFile.getFullPathName().quoted ('\'') << " 2>" << errFile.getFullPathName().quoted ('\'')
-                << " </dev/null";
-
-        const auto status = std::system (command.toRawUTF8());
-
-        CliResult r;
-        r.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        r.out = outFile.loadFileAsString();
-        r.err = errFile.loadFileAsString();
-        return r;
-    }
-
     juce::String enginePreflightText (const RunSettings& settings, const juce::File& folder)
     {
         juce::String last;
@@ -194,19 +168,28 @@ TEST (CliProcess, PrintsReportThenLogAndReportsCompletion)
 TEST (CliProcess, ExitStatusTellsFailedFilesAndAMissingOutputFolder)
 {
     TempFolder temp;
-    writeAudio (temp.file ("a.aif"), { sine (4410, 440.0, 0.5) });
+    const auto tone = sine (4410, 440.0, 0.5);
+    // The name the file system takes, until "_MONO" makes it too long for it.
+    writeAudio (temp.file (juce::String::repeatedString ("a", 250) + ".wav"), { tone, tone });
 
-    // AIFF cannot be written as 32-bit float: that file fails, the run goes on.
-    const auto failed = runCli ({ "process", "--bit-depth", "32", temp.path().getFullPathName() });
+    // That file fails with its reason, the run goes on, and the sentence says so.
+    const auto failed = runCli ({ "process", "--append-mono", temp.path().getFullPathName() });
     EXPECT_EQ (failed.exitCode, 1);
-    EXPECT_TRUE (failed.out.contains ("Decision: Mono -> Rewrite FAILED"));
-    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file.\n"));
+    EXPECT_TRUE (failed.out.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
+                                      "output name: file name too long)\n"));
+    EXPECT_TRUE (failed.err.startsWith ("0 output files completed successfully from 1 source file. "
+                                        "1 file failed; see the run log.\n")) << failed.err;
 
     TempFolder blocked;
-    writeAudio (blocked.file ("a.wav"), { sine (4410, 440.0, 0.5) });
-    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (blocked.file ("cfd"), false));
+    writeAudio (blocked.file ("a.wav"), { tone });
+    testfolders::LockedFolder locked (blocked.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
 
+    // The message names the folder and says why.
     const auto noFolder = runCli ({ "process", blocked.path().getFullPathName() });
     EXPECT_EQ (noFolder.exitCode, 3);
-    EXPECT_EQ (noFolder.err, "Could not create the output folder.\n");
+    EXPECT_TRUE (noFolder.err.startsWith ("Could not create the output folder " + blocked.file ("cfd").getFullPathName()
+                                          + " (")) << noFolder.err;
+    EXPECT_TRUE (noFolder.err.endsWith (").\n")) << noFolder.err;
 }

@@ -449,7 +449,7 @@ TEST (AudioRewriting, BitDepthAndFormatFollowTheSourceAndTarget)
         const char* sourceName;
         int sourceBits;
         int target;
-        const char* container;   // empty: the write must fail
+        const char* container;
         int bits;
         bool floatingPoint;
     };
@@ -463,7 +463,7 @@ TEST (AudioRewriting, BitDepthAndFormatFollowTheSourceAndTarget)
         { "f.aiff", 16, 0, "AIFF", 16, false },
         { "g.AIF", 24, 24, "AIFF", 24, false },
         { "h.wave", 16, 24, "WAVE", 24, false },
-        { "i.aif", 16, 32, "", 0, false },    // the AIFF writer has no 32-bit form
+        { "i.aif", 16, 32, "AIFC", 32, true },    // 32-bit float AIFF is AIFF-C, under the source's extension
     };
 
     for (const auto& c : cases)
@@ -478,14 +478,6 @@ TEST (AudioRewriting, BitDepthAndFormatFollowTheSourceAndTarget)
         const auto streamed = rewriteStreamed (formats(), source, destination, false, levels (false, -3.0, 1.0, c.target), false);
         const auto whole = convertWholeFile (formats(), source, outFolder.getChildFile ("r_" + name), WholeFileKind::mono,
                                              48000, levels (false, -3.0, 1.0, c.target));
-
-        if (juce::String (c.container).isEmpty())
-        {
-            EXPECT_EQ (streamed.status, WriteStatus::writeFailed);
-            EXPECT_EQ (whole.status, WriteStatus::writeFailed);
-            EXPECT_EQ (outFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
-            continue;
-        }
 
         for (const auto& outcome : { streamed, whole })
         {

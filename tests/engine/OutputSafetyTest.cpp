@@ -4,6 +4,7 @@
 
 #include "ParsedAudioHeader.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 #include "preflight/FolderDiscovery.h"
 #include "processing/AudioRewriting.h"
 #include "audiofile/SafeOutputFile.h"
@@ -11,18 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 using namespace chanfold;
 
-#if defined (__linux__)
- #include <sys/resource.h>
-#endif
-
 using namespace testaudio;
+using testfolders::FileSizeLimit;
 
 namespace
 {
@@ -114,31 +111,6 @@ namespace
         };
     }
 
-   #if defined (__linux__)
-    // Limits the size of files this process may write, as a full disk would.
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &previous);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            auto limited = previous;
-            limited.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limited);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-    };
-   #endif
 }
 
 //==============================================================================
@@ -258,22 +230,28 @@ TEST (OutputSafety, SourcesStayByteIdentical)
 TEST (OutputSafety, ARefusedWriterLeavesNothing)
 {
     TempFolder folder;
-    const auto source = writeAudio (folder.file ("src/a.aif"), { noise (1000, 0.5, 1) }, 44100.0, 24);
 
-    // The AIFF writer has no 32-bit form.
-    EXPECT_EQ (rewriteStreamed (formats(), source, folder.file ("out/a.aif"), false, levels (false, 32), false).status,
-               WriteStatus::writeFailed);
-
+    // Neither format is written at 12 bits.
     juce::AudioBuffer<float> b (1, 100);
     b.clear();
-    EXPECT_EQ (writeBufferFile (folder.file ("out/b.aif"), ".aif", b, 44100, 32, {}).status, WriteStatus::writeFailed);
+    const auto aiff = writeBufferFile (folder.file ("out/b.aif"), ".aif", b, 44100, 12, {});
+    const auto wav = writeBufferFile (folder.file ("out/a.wav"), ".wav", b, 44100, 12, {});
+    EXPECT_EQ (aiff.status, WriteStatus::writeFailed);
+    EXPECT_EQ (aiff.reason, "AIFF cannot be written at 12 bits");
+    EXPECT_EQ (wav.status, WriteStatus::writeFailed);
+    EXPECT_EQ (wav.reason, "WAV cannot be written at 12 bits");
     EXPECT_EQ (writeBufferFile (folder.file ("out/c.wav"), ".wav", juce::AudioBuffer<float>(), 44100, 24, {}).status,
                WriteStatus::writeFailed);
     EXPECT_EQ (everythingIn (folder.file ("out")).size(), 0);
 
     // A stream the format refused stays with the caller.
     auto stream = std::unique_ptr<juce::OutputStream> (std::make_unique<juce::MemoryOutputStream>());
-    EXPECT_EQ (createOutputWriter (stream, ".aiff", 44100, 1, 32, {}), nullptr);
+    juce::String why;
+    EXPECT_EQ (createOutputWriter (stream, ".aiff", 44100, 1, 12, {}, &why), nullptr);
+    EXPECT_EQ (why, "AIFF cannot be written at 12 bits");
+    EXPECT_NE (stream, nullptr);
+    EXPECT_EQ (createOutputWriter (stream, ".wav", 44100, 1, 32, {}, &why, ThirtyTwoBitSamples::integer), nullptr);
+    EXPECT_EQ (why, "WAV is written at 32 bits as float only");
     EXPECT_NE (stream, nullptr);
     EXPECT_NE (createOutputWriter (stream, ".aiff", 44100, 1, 24, {}), nullptr);
     EXPECT_EQ (stream, nullptr);

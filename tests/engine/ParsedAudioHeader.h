@@ -12,6 +12,7 @@ struct ParsedAudioHeader
 {
     bool ok = false;
     juce::String container;      // "WAVE", "AIFF" or "AIFC"
+    juce::String compression;    // AIFF-C only: "fl32", "FL32", "NONE", ...
     bool floatingPoint = false;
     int channels = 0;
     double sampleRate = 0.0;
@@ -116,6 +117,12 @@ inline ParsedAudioHeader parseAudioHeader (const juce::File& file)
                 h.bitsPerSample = (int) be (body + 6, 2);
                 h.sampleRate = extended (body + 8);
                 h.ok = true;
+
+                if (h.container == "AIFC" && length >= 22 && pos + 8 + 22 <= size)
+                {
+                    h.compression = id (body + 18);
+                    h.floatingPoint = h.compression.equalsIgnoreCase ("fl32");
+                }
             }
 
             pos += 8 + length + (length & 1);

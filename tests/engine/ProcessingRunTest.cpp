@@ -5,6 +5,7 @@
 
 #include "ParsedAudioHeader.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,8 @@ TEST (ProcessingRun, WritesEachKindToItsPlaceAndLogsIt)
     EXPECT_FALSE (log.contains ("Processed: 004"));   // the right half has no entry of its own
     EXPECT_TRUE (log.contains ("Processed: 006 one side.aif -> One-sided stereo -> Converted to mono from RIGHT\n"));
     EXPECT_TRUE (log.contains ("Processed: 007 panned.wav -> Panned mono stereo -> Converted to mono, estimated pan L25, L/R diff 6.0 dB\n"));
-    EXPECT_TRUE (log.contains ("Processed: 001 broken.wav -> Read FAILED\nPath: /" + temp.path().getFileName()
-                               + "/broken.wav\nDecision: Error: could not create audio reader\n\n\n"));
+    EXPECT_TRUE (log.contains ("Processed: 001 broken.wav -> Read FAILED (not a RIFF file)\nPath: /" + temp.path().getFileName()
+                               + "/broken.wav\nDecision: Error: could not create audio reader (not a RIFF file)\n\n\n"));
     EXPECT_TRUE (log.contains ("Processed: 009 quiet.wav -> Skipped (empty file, peak <= -90.0 dBFS)\n"));
     EXPECT_TRUE (log.contains ("Processed: 010 surround.wav -> Multi-channel (6) -> Skipped\n"));
     EXPECT_TRUE (log.contains ("Processed: 011 zz copy.wav -> Skipped (duplicate of an already processed file)\n"));
@@ -260,21 +261,27 @@ TEST (ProcessingRun, ResamplesAndConvertsDepthWhenAsked)
     EXPECT_EQ (footerValue (r.logLines, "  Output bitrate: "), "16bit");
 }
 
-TEST (ProcessingRun, AFormatThatRefusesTheDepthFailsThatFileOnly)
+TEST (ProcessingRun, AFileThatCannotBeWrittenFailsWithItsReasonAndTheRunGoesOn)
 {
     TempFolder temp;
-    writeAudio (temp.file ("a.aif"), { tone });
+    // A name the file system takes, until "_MONO" makes it too long for it.
+    const auto longName = juce::String::repeatedString ("a", 250) + ".wav";
+    writeAudio (temp.file (longName), { tone, tone });
     writeAudio (temp.file ("b.wav"), { tone });
 
     RunSettings settings;
-    settings.targetBitDepth = 32;   // AIFF cannot be written as float
+    settings.appendMono = true;
+    settings.targetBitDepth = 16;
     const auto r = process (temp.path(), settings);
 
-    EXPECT_TRUE (r.logLines.contains ("Decision: Mono -> Rewrite FAILED"));
+    EXPECT_TRUE (r.logLines.contains ("Decision: Dual mono -> Conversion FAILED (could not give the finished file its "
+                                      "output name: file name too long)"));
     EXPECT_TRUE (r.logLines.contains ("Decision: Mono -> Rewritten"));
     EXPECT_EQ (footerValue (r.logLines, "  Errors: "), "1");
     EXPECT_EQ (relativeFilesUnder (r.result.outputFolder.getChildFile ("Mono Files")), juce::StringArray { "b.wav" });
     EXPECT_FALSE (anyTemporaryFileUnder (temp.path()));
+    EXPECT_EQ (r.result.outcome.failedFiles, 1);
+    EXPECT_EQ (r.result.outcome.outputsWritten, 1);
 }
 
 TEST (ProcessingRun, TwoSourcesOfOneNameNeverOverwriteEachOther)
@@ -340,17 +347,40 @@ TEST (ProcessingRun, AnOutputFolderThatCannotBeMadeEndsTheRunAtOnce)
 {
     TempFolder temp;
     writeAudio (temp.file ("a.wav"), { tone });
+    const auto files = sortedFiles (temp.path());
 
-    // A dangling link named "cfd": nothing exists there, yet no folder can be made.
+    testfolders::LockedFolder locked (temp.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
+
+    const auto r = process (temp.path(), RunSettings {}, {}, files);
+
+    // The message names the folder and says why.
+    EXPECT_FALSE (r.result.foldersCreated);
+    EXPECT_TRUE (r.error.startsWith ("Could not create the output folder " + temp.file ("cfd").getFullPathName() + " ("))
+        << r.error;
+    EXPECT_TRUE (r.error.endsWith (").")) << r.error;
+    EXPECT_TRUE (r.error.contains ("permission denied") || r.error.contains ("operation not permitted")) << r.error;
+    EXPECT_TRUE (r.logLines.isEmpty());
+    EXPECT_FALSE (r.finished.has_value());
+    EXPECT_EQ (r.runFilesCalls, 0);
+}
+
+TEST (ProcessingRun, AnythingNamedCfdTakesTheName)
+{
+    TempFolder temp;
+    writeAudio (temp.file ("a.wav"), { tone });
+
+    // A link that leads nowhere is something at that name too.
     ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (temp.file ("cfd"), false));
 
     const auto r = process (temp.path(), RunSettings {});
 
-    EXPECT_FALSE (r.result.foldersCreated);
-    EXPECT_EQ (r.error, "Could not create the output folder.");
-    EXPECT_TRUE (r.logLines.isEmpty());
-    EXPECT_FALSE (r.finished.has_value());
-    EXPECT_EQ (r.runFilesCalls, 0);
+    EXPECT_TRUE (r.result.foldersCreated);
+    EXPECT_EQ (r.result.outputFolder, temp.file ("cfd_2"));
+    EXPECT_TRUE (r.error.isEmpty());
+    EXPECT_TRUE (temp.path().getChildFile ("cfd").isSymbolicLink());   // left as it was
+    EXPECT_EQ (r.finished, (std::optional<std::pair<int, int>> { { 1, 1 } }));
 }
 
 TEST (CompletionSentence, CountsWithSingularAndPlural)

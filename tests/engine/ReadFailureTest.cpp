@@ -87,8 +87,9 @@ TEST (ReadFailure, AFileThatFailsPartWayIsAFailedEntryNotASkippedEmptyFile)
     const auto result = run.run();
 
     const auto text = log.joinIntoString ("\n");
-    EXPECT_TRUE (text.contains ("Processed: 002 b.wav -> Read FAILED\nPath: /" + t.path().getFileName()
-                                + "/b.wav\nDecision: Error: could not read the audio data")) << text;
+    EXPECT_TRUE (text.contains ("Processed: 002 b.wav -> Read FAILED (the file shrank to ")) << text;
+    EXPECT_TRUE (text.contains ("Path: /" + t.path().getFileName()
+                                + "/b.wav\nDecision: Error: could not read the audio data (the file shrank to ")) << text;
     EXPECT_EQ (result.counters.errors, 1);
     EXPECT_EQ (result.counters.emptySkipped, 0);
     EXPECT_EQ (result.counters.outputsWritten, 1);

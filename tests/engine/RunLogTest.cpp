@@ -1,6 +1,7 @@
 #include "processing/RunLog.h"
 
 #include "TestAudio.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -611,4 +612,106 @@ TEST (RunLogFile, NoEchoIsAllowed)
     log.close();
 
     EXPECT_EQ (file.loadFileAsString(), "only on disk\n");
+}
+
+//==============================================================================
+TEST (RunLogReasons, FailuresAndWhatWasNotReadCarryTheirReason)
+{
+    LogFixture f;
+    f.open();
+
+    f.log.setFileNumber (12);
+    f.log.writeUnreadableEntry (f.target.getChildFile ("Drums/locked.aif"), "Error: could not create audio reader",
+                                "permission denied");
+    f.log.writeNotReadEntry ("Drums/Locked", true, "permission denied");
+    f.log.writeNotReadEntry ("bad\\xFF.wav", false, "the name is not valid UTF-8");
+    f.log.writeLeftoversLine (1);
+    f.log.writeLeftoversLine (3);
+    f.log.writeStopLine (2, 5);
+    f.log.writeStopLine (0, 1);
+
+    EXPECT_EQ (f.echoed, lines ({
+        "Processed: 012 locked.aif -> Read FAILED (permission denied)",
+        "Path: /Kit/Drums/locked.aif",
+        "Decision: Error: could not create audio reader (permission denied)",
+        "",
+        "",
+        "Not read: /Kit/Drums/Locked -> Read FAILED (unreadable folder: permission denied)",
+        "",
+        "",
+        "Not read: /Kit/bad\\xFF.wav -> Read FAILED (unreadable: the name is not valid UTF-8)",
+        "",
+        "",
+        "Removed 1 temporary file left in earlier output folders by a run that did not finish.",
+        "",
+        "Removed 3 temporary files left in earlier output folders by a run that did not finish.",
+        "",
+        "Run stopped by the user after 2 of 5 files.",
+        "Run stopped by the user after 0 of 1 file." }));
+
+    EXPECT_EQ (withReason ({}), "");
+    EXPECT_EQ (withReason ("no space left on device"), " (no space left on device)");
+}
+
+TEST (RunLogReasons, ControlCharactersInNamesNeverSplitALine)
+{
+    LogFixture f;
+    f.open();
+
+    FileEntry entry;
+    entry.source = f.target.getChildFile ("one\ntwo\x1b[2J.wav");
+    entry.decision = "Mono -> Copied";
+    entry.monoOutput = f.output.getChildFile ("Mono Files/one\ntwo\x1b[2J.wav");
+    f.log.writeFileEntry (entry);
+    f.log.close();
+
+    EXPECT_EQ (f.echoed[0], "Processed: 000 one\\ntwo\\x1B[2J.wav -> Mono -> Copied");
+    EXPECT_EQ (f.echoed[1], "Path: /Kit/one\\ntwo\\x1B[2J.wav");
+    EXPECT_EQ (f.echoed[5], "Output (Mono): /Kit/cfd/Mono Files/one\\ntwo\\x1B[2J.wav");
+
+    // The file holds the same escaped lines: one line each.
+    EXPECT_EQ (f.logFile.loadFileAsString(), f.echoed.joinIntoString ("\n") + "\n");
+}
+
+TEST (RunLogReasons, ABackslashIsPartOfANameOnThisPlatform)
+{
+    const juce::File target ("/srv/Audio/Kit");
+    EXPECT_EQ (displayPath (target.getChildFile ("Drums/back\\slash.wav"), target), "/Kit/Drums/back\\slash.wav");
+}
+
+TEST (RunLogReasons, ALogTheDiskCannotTakeSaysWhyAndStopsWhereItFailed)
+{
+    LogFixture f;
+    f.open();
+    ASSERT_TRUE (f.log.isComplete());
+
+    {
+        testfolders::FileSizeLimit limited ((rlim_t) f.logFile.getSize() + 100);
+
+        for (int i = 0; i < 10; ++i)
+            f.log.writeLine ("line " + juce::String (i) + " " + juce::String::repeatedString ("x", 30));
+    }
+
+    f.log.writeLine ("after the disk filled");
+    f.log.close();
+
+    EXPECT_FALSE (f.log.isComplete());
+    EXPECT_EQ (f.log.getProblem(), "writing the log failed: file too large");
+    EXPECT_EQ (f.echoed.size(), 11);
+
+    // What reached the file is the beginning of the log, nothing after the failure.
+    const auto onDisk = f.logFile.loadFileAsString();
+    EXPECT_TRUE ((f.echoed.joinIntoString ("\n") + "\n").startsWith (onDisk));
+    EXPECT_TRUE (onDisk.startsWith ("line 0 "));
+    EXPECT_FALSE (onDisk.contains ("after the disk filled"));
+}
+
+TEST (RunLogReasons, ALogThatCannotBeCreatedIsIncomplete)
+{
+    LogFixture f;
+    ASSERT_TRUE (f.logFile.replaceWithText ("earlier run\n", false, false, "\n"));
+
+    f.open();
+    EXPECT_FALSE (f.log.isComplete());
+    EXPECT_EQ (f.log.getProblem(), "could not create the log file: file exists");
 }

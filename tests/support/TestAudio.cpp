@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace chanfold;
@@ -363,5 +364,25 @@ namespace testbytes
         return form ("AIFF", { iffChunk ("COMM", aiffCommBody ((juce::uint32) channels, frames, (juce::uint32) bits,
                                                                extended80 (sampleRate))),
                                iffChunk ("SSND", ssndBody (0, samples)) });
+    }
+
+    Bytes float32Aifc (int channels, int sampleRate, const std::vector<float>& interleaved,
+                       const std::vector<Bytes>& extraChunks)
+    {
+        Bytes samples;
+        for (auto v : interleaved)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, &v, 4);
+            samples.be32 (bits);
+        }
+
+        const auto frames = (juce::uint32) (interleaved.size() / (size_t) channels);
+        std::vector<Bytes> chunks { iffChunk ("FVER", Bytes().be32 (0xa2805140)),
+                                    iffChunk ("COMM", aifcCommBody ((juce::uint32) channels, frames, 32,
+                                                                    extended80 (sampleRate), "fl32")) };
+        chunks.insert (chunks.end(), extraChunks.begin(), extraChunks.end());
+        chunks.push_back (iffChunk ("SSND", ssndBody (0, samples)));
+        return form ("AIFC", chunks);
     }
 }

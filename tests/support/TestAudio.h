@@ -132,6 +132,11 @@ namespace testbytes
 
     // A plain AIFF of big-endian integer frames.
     Bytes pcmAiff (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved);
+
+    // An AIFF-C of big-endian 32-bit float frames (compression type "fl32"), with any
+    // further chunks (markers, instrument) placed before the sound data.
+    Bytes float32Aifc (int channels, int sampleRate, const std::vector<float>& interleaved,
+                       const std::vector<Bytes>& extraChunks = {});
 }
 
 // Readable failure messages for JUCE strings and string lists.

@@ -6,6 +6,7 @@
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
 #include "TestAudio.h"
+#include "TestFolders.h"
 #include "UiTestSupport.h"
 
 #include <functional>
@@ -424,23 +425,29 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
 {
     auto c = componentWithFilesReady();
 
-    // A dangling link named "cfd": nothing exists there, yet no folder can be made.
-    ASSERT_TRUE (juce::File ("/nonexistent-chanfold-target/x").createSymbolicLink (library.path().getChildFile ("cfd"), false));
+    // A target that takes no new entries.
+    testfolders::LockedFolder locked (library.path());
+    if (! locked.isLocked())
+        GTEST_SKIP() << "no way to make a folder refuse new entries here";
 
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
 
-    EXPECT_EQ (status (*c), "Could not create output folder.");
+    // The status and the dialog name the folder and say why.
+    const auto message = status (*c);
+    EXPECT_TRUE (message.startsWith ("Could not create the output folder "
+                                     + library.path().getChildFile ("cfd").getFullPathName() + " (")) << message;
+    EXPECT_TRUE (message.endsWith (").")) << message;
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_FALSE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), "Could not create the output folder.\n\nPlease check folder permissions, disk access, "
-                                      "or whether the folder is locked by another app.");
+    EXPECT_EQ (topDialogMessage (*c), message + "\n\nPlease check folder permissions, disk access, "
+                                                "or whether the folder is locked by another app.");
     EXPECT_EQ (c->getPreflightFiles().size(), 3u);
 
     // Once the way is clear, START retries with the same list.
     c->removeEmbeddedDialog (c->getTopDialog());
-    library.path().getChildFile ("cfd").deleteFile();
+    locked.unlock();
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
     EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
@@ -575,4 +582,39 @@ TEST (SaveLogText, WritesCrLfThroughATemporaryFileAndAddsTxt)
 
     for (const auto& k : { Case { "run", "run.txt" }, Case { "run.log", "run.log" }, Case { "run.txt", "run.txt" } })
         EXPECT_EQ (MainComponent::logFileForChoice (folder.file (k.chosen)), folder.file (k.written));
+}
+
+TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
+{
+    library.file ("Broken.wav").replaceWithText ("not audio");
+    auto c = componentWithFilesReady();
+
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+
+    const juce::String expected ("3 output files completed successfully from 4 source files. 1 file failed; see the run log.");
+    EXPECT_EQ (status (*c), expected);
+    EXPECT_EQ (c->getDialogCount(), 1);
+    EXPECT_EQ (topDialogMessage (*c), expected);
+}
+
+TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenByHand)
+{
+    auto c = componentWithFilesReady();
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    c->removeEmbeddedDialog (c->getTopDialog());
+    ASSERT_TRUE (c->getShowFolderButton().isEnabled());
+
+    // No xdg-open to be found: opening the folder fails.
+    TempFolder emptyPath;
+    const std::string previousPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+    ::setenv ("PATH", emptyPath.path().getFullPathName().toRawUTF8(), 1);
+    c->getShowFolderButton().triggerClick();
+    pumpUntil ([&] { return c->isOpeningFolder(); }, 2000);
+    ::setenv ("PATH", previousPath.c_str(), 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isOpeningFolder() && c->getDialogCount() == 1; }));
+    EXPECT_EQ (topDialogMessage (*c), "The output folder could not be opened in a file manager. You can open it yourself:\n\n"
+                                      + c->getLastOutputFolder().getFullPathName());
 }

@@ -1,0 +1,46 @@
+#include "processing/RunOutcome.h"
+
+namespace chanfold
+{
+
+namespace
+{
+    juce::String counted (int n, const char* singular, const char* plural)
+    {
+        return juce::String (n) + " " + (n == 1 ? singular : plural);
+    }
+}
+
+juce::String completionSentence (int outputs, int sources)
+{
+    return juce::String (outputs) + (outputs == 1 ? " output file" : " output files")
+         + " completed successfully from "
+         + juce::String (sources) + (sources == 1 ? " source file" : " source files") + ".";
+}
+
+juce::String completionMessage (const RunOutcome& o)
+{
+    auto text = completionSentence (o.outputsWritten, o.sourceFiles);
+
+    juce::StringArray wrong;
+
+    if (o.failedFiles > 0)
+        wrong.add (counted (o.failedFiles, "file failed", "files failed"));
+
+    if (o.foldersNotRead > 0)
+        wrong.add (counted (o.foldersNotRead, "folder could not be read", "folders could not be read"));
+
+    if (! wrong.isEmpty())
+        text << " " << wrong.joinIntoString (" and ") << "; see the run log.";
+
+    if (o.stopped)
+        text << " Run stopped by the user after " << o.filesHandled << " of " << o.sourceFiles
+             << (o.sourceFiles == 1 ? " file." : " files.");
+
+    if (o.logProblem.isNotEmpty())
+        text << " The run log file is incomplete (" << o.logProblem << "); the terminal shows every line.";
+
+    return text;
+}
+
+} // namespace chanfold
