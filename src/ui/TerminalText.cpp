@@ -15,6 +15,20 @@ namespace
         "Deets", "Orvane Chanfold | Process complete.", "Orvane Chanfold run log", "Target folder path:", "Preflight summary:",
     };
 
+    // Summary sentences that start with a count ("490 files will be ..."): what
+    // follows the count and its space. They are sentences, not file lines.
+    const char* const countSentenceTails[] = {
+        "files will be skipped because they are multi-channel files:",
+        "files will be converted from stereo to mono (silent side stripped):",
+        "files will be converted from stereo to mono (dual-mono detected):",
+        "files will be converted from stereo to mono (panned mono detected):",
+        "mono L/R pairs will be joined into stereo:",
+    };
+
+    // The large-file sentence is longer than a display line; its first display
+    // line starts with this.
+    const char* const largeFilesSentenceStart = "files are over 512MB.";
+
     std::u32string toCodePoints (const juce::String& s)
     {
         std::u32string result;
@@ -45,6 +59,31 @@ namespace
     bool isDigit (juce::juce_wchar c)
     {
         return c >= '0' && c <= '9';
+    }
+
+    // The length of a file number at `from`: three or more decimal digits (001,
+    // 1000, 12345) followed by a space; 0 when there is none.
+    int fileNumberLength (const juce::String& line, int from)
+    {
+        auto p = line.getCharPointer() + from;
+        int digits = 0;
+
+        while (isDigit (*p))
+        {
+            ++digits;
+            ++p;
+        }
+
+        return digits >= 3 && *p == ' ' ? digits : 0;
+    }
+
+    bool isCountSentence (const juce::String& afterCount)
+    {
+        for (auto* tail : countSentenceTails)
+            if (afterCount == tail)
+                return true;
+
+        return afterCount.startsWith (largeFilesSentenceStart);
     }
 
     // The runs [0, b1), [b1, b2), ... of a line, in the given colours.
@@ -137,8 +176,8 @@ TerminalLine styleTerminalLine (const juce::String& line)
     {
         int p = 11;
 
-        if (length >= p + 4 && isDigit (line[p]) && isDigit (line[p + 1]) && isDigit (line[p + 2]) && line[p + 3] == ' ')
-            p += 4;
+        if (const auto digits = fileNumberLength (line, p); digits > 0)
+            p += digits + 1;
 
         const auto a = line.indexOf (" -> ");
 
@@ -154,14 +193,15 @@ TerminalLine styleTerminalLine (const juce::String& line)
             return runsAt (line, { { 0, grey }, { s + 1, accent } });
     }
 
-    if (length >= 4 && isDigit (line[0]) && isDigit (line[1]) && isDigit (line[2]) && line[3] == ' ')
+    if (const auto digits = fileNumberLength (line, 0); digits > 0 && ! isCountSentence (line.substring (digits + 1)))
     {
+        const auto nameStart = digits + 1;
         const auto b = line.indexOf (" (");
 
-        if (b <= 4)
-            return runsAt (line, { { 0, grey }, { 4, accent } });
+        if (b <= nameStart)
+            return runsAt (line, { { 0, grey }, { nameStart, accent } });
 
-        return runsAt (line, { { 0, grey }, { 4, accent }, { b, grey } });
+        return runsAt (line, { { 0, grey }, { nameStart, accent }, { b, grey } });
     }
 
     if (line.startsWith ("Found ") && line.endsWith (":"))

@@ -175,6 +175,56 @@ TEST (TerminalStyling, EachRuleAndItsFallThrough)
     expectRuns ("      continued/kick.wav", { { "      continued/kick.wav", grey } });
 }
 
+TEST (TerminalStyling, FileLinesOfEveryNumberWidthAndSentencesThatStartWithACount)
+{
+    const auto grey = textGrey;
+    const auto pink = accentPink;
+
+    struct Case
+    {
+        const char* line;
+        std::vector<::Run> runs;
+    };
+
+    const Case cases[] = {
+        // File lines: the number and its space grey, the name pink, the remark grey.
+        { "001 Kick.wav (mono, size 0.2MB)", { { "001 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
+        { "1000 Kick.wav (mono, size 0.2MB)", { { "1000 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
+        { "12345 Sub/Kick.wav (stereo, size 1MB)", { { "12345 ", grey }, { "Sub/Kick.wav", pink }, { " (stereo, size 1MB)", grey } } },
+        { "100000 Kick.wav", { { "100000 ", grey }, { "Kick.wav", pink } } },
+        { "1005 Snare L.wav + Snare R.wav -> Snare_ST.wav", { { "1005 ", grey }, { "Snare L.wav + Snare R.wav -> Snare_ST.wav", pink } } },
+        { "Processed: 1000 Kick.wav -> Mono Files/Kick.wav",
+          { { "Processed: 1000 ", grey }, { "Kick.wav", pink }, { " -> Mono Files/Kick.wav", grey } } },
+        { "Processed: 12345 Kick.wav -> Copied", { { "Processed: 12345 ", grey }, { "Kick.wav", pink }, { " -> Copied", grey } } },
+
+        // Not file numbers: fewer than three digits, or no space after them.
+        { "12 Kick.wav", { { "12 Kick.wav", grey } } },
+        { "1000Kick.wav", { { "1000Kick.wav", grey } } },
+
+        // Summary sentences that start with a count, whatever its width.
+        { "490 files will be converted from stereo to mono (dual-mono detected):",
+          { { "490 files will be converted from stereo to mono (dual-mono detected):", grey } } },
+        { "12345 files will be converted from stereo to mono (silent side stripped):",
+          { { "12345 files will be converted from stereo to mono (silent side stripped):", grey } } },
+        { "1000 files will be converted from stereo to mono (panned mono detected):",
+          { { "1000 files will be converted from stereo to mono (panned mono detected):", grey } } },
+        { "250 files will be skipped because they are multi-channel files:",
+          { { "250 files will be skipped because they are multi-channel files:", grey } } },
+        { "120 mono L/R pairs will be joined into stereo:", { { "120 mono L/R pairs will be joined into stereo:", grey } } },
+        { "12 mono L/R pairs will be joined into stereo:", { { "12 mono L/R pairs will be joined into stereo:", grey } } },
+        { "3 files are over 512MB. If resampling is enabled, these files will be",
+          { { "3 files are over 512MB. If resampling is enabled, these files will be", grey } } },
+        { "300 files are over 512MB. If resampling is enabled, these files will be",
+          { { "300 files are over 512MB. If resampling is enabled, these files will be", grey } } },
+
+        // A file whose name merely starts like a sentence is still a file.
+        { "490 files will be.wav (mono, size 0MB)", { { "490 ", grey }, { "files will be.wav", pink }, { " (mono, size 0MB)", grey } } },
+    };
+
+    for (const auto& c : cases)
+        expectRuns (c.line, c.runs);
+}
+
 TEST (RichTerminal, LinesAccumulateAndReadBackAsPlainText)
 {
     RichTerminal terminal;
