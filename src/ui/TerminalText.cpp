@@ -215,19 +215,80 @@ TerminalLine styleTerminalLine (const juce::String& line)
     return { { line, grey } };
 }
 
+std::vector<TerminalLine> terminalDisplayLines (const juce::String& text)
+{
+    std::vector<TerminalLine> displayLines;
+
+    for (const auto& displayLine : wrapTerminalLine (text))
+        displayLines.push_back (styleTerminalLine (displayLine));
+
+    return displayLines;
+}
+
+namespace
+{
+    std::vector<RichTerminal::LogicalLine> logicalLinesFor (const juce::StringArray& texts)
+    {
+        std::vector<RichTerminal::LogicalLine> logicalLines;
+        logicalLines.reserve ((size_t) texts.size() + 1);
+
+        for (const auto& text : texts)
+            logicalLines.push_back (terminalDisplayLines (text));
+
+        return logicalLines;
+    }
+
+    // The display lines of one report line as setTerminalText shows it: a line
+    // that holds line breaks of its own falls apart at them, just as it does
+    // when the whole report (each line followed by a line feed) is split.
+    RichTerminal::LogicalLine reportLineDisplayLines (const juce::String& line)
+    {
+        if (! line.containsAnyOf ("\r\n"))
+            return terminalDisplayLines (line);
+
+        juce::StringArray parts;
+        parts.addLines (line + "\n");
+        parts.remove (parts.size() - 1); // what follows the line feed belongs to the next line
+
+        RichTerminal::LogicalLine displayLines;
+
+        for (const auto& part : parts)
+            for (auto& displayLine : terminalDisplayLines (part))
+                displayLines.push_back (std::move (displayLine));
+
+        return displayLines;
+    }
+}
+
 void appendTerminalText (RichTerminal& terminal, const juce::String& text)
 {
-    for (const auto& displayLine : wrapTerminalLine (text))
-        terminal.appendLine (styleTerminalLine (displayLine));
+    terminal.appendLogicalLines ({ terminalDisplayLines (text) });
+}
+
+void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts)
+{
+    terminal.appendLogicalLines (logicalLinesFor (texts));
 }
 
 void setTerminalText (RichTerminal& terminal, const juce::String& text)
 {
-    terminal.clear();
-
     juce::StringArray lines;
     lines.addLines (text);
 
+    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (lines));
+}
+
+void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines)
+{
+    std::vector<RichTerminal::LogicalLine> logicalLines;
+    logicalLines.reserve ((size_t) lines.size() + 1);
+
     for (const auto& line : lines)
-        appendTerminalText (terminal, line);
+        logicalLines.push_back (reportLineDisplayLines (line));
+
+    // The line feed after the report's last line leaves an empty last line.
+    if (firstLine + lines.size() > 0)
+        logicalLines.push_back (terminalDisplayLines ({}));
+
+    terminal.replaceLogicalLinesFrom (firstLine, std::move (logicalLines));
 }
