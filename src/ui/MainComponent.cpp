@@ -123,8 +123,10 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 
+    threadMessageTimer.stopTimer();
     stopAndDelete (preflightThread);
     stopAndDelete (processingThread);
+    endingThreads.clear(); // each waits for its thread to end
 
     // Dialogs still open are children that use the look-and-feel of their panel;
     // they go before the rest of the members.
@@ -137,7 +139,13 @@ MainComponent::~MainComponent()
 void MainComponent::setUpControls()
 {
     setUpBarButton (startStopButton, OrvLookAndFeel::startStopButtonName, "START");
-    startStopButton.onClick = [this] { onStartClicked(); };
+    startStopButton.onClick = [this]
+    {
+        // A click acts on the label the user pressed: one that reaches the
+        // window after the label changed (STOP became START) does nothing.
+        if (startStopButton.clickMatchesShownLabel())
+            onStartClicked();
+    };
     addAndMakeVisible (startStopButton);
 
     setUpBarButton (showFolderButton, OrvLookAndFeel::showFolderButtonName, "SHOW FOLDER");

@@ -4,8 +4,8 @@
 // whole runs over each FOLDER and compares them with chanfold-cli on the same
 // folder. For every folder it prints:
 //   - chanfold-cli preflight and process times, and the window's preflight and
-//     whole-run time (folder chosen, a synthetic click on START when the files
-//     are ready, processing up to the completion dialog), medians of N runs,
+//     whole-run time (folder chosen, a synthetic click on START 150 ms after the
+//     files are ready, processing up to the completion dialog), medians of N runs,
 //     and the window's whole-run time over the command line's;
 //   - the longest stretch the message thread spent without returning to its
 //     event loop (one turn of the loop: the queued messages, timers, repaints
@@ -222,6 +222,10 @@ namespace
         int probes = 0;
     };
 
+    // A user sees a label change before clicking it: the clicks on START wait
+    // this long after the files are ready (the window's time counts it too).
+    constexpr double reactionMs = 150.0;
+
     juce::String status (MainComponent& c)
     {
         return c.getStatusLabel().getText();
@@ -256,6 +260,7 @@ namespace
         result.preflightSeconds = (nowMs() - start) / 1000.0;
 
         pump.stopProbing();
+        pump.runFor (reactionMs);
         const auto startButton = window.centreOf (c.getStartStopButton());
         input.click (startButton.x, startButton.y);
         pump.until ([&] { return c.isProcessingRunning(); }, 5000.0);
@@ -337,6 +342,7 @@ namespace
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
             return result;
 
+        pump.runFor (reactionMs);
         const auto startButton = window.centreOf (c.getStartStopButton());
         input.click (startButton.x, startButton.y);
         pump.until ([&] { return c.isProcessingRunning(); }, 5000.0);
