@@ -331,8 +331,11 @@ void MainComponent::resized()
     statusLabel.setBounds (statusPanel.getX() + 18, 728, 300, 56);
 
     terminalPanel = { 432, 48, 648, 744 };
-    terminal.setBounds (terminalPanel.getX() + 12, 60, 624, 720);
     saveLogButton.setBounds (terminalPanel.getRight() - 128, terminalPanel.getY() + 16, 112, 32);
+
+    // The terminal starts below SAVE LOG, so no report line runs under the button.
+    const auto terminalTop = saveLogButton.getBottom() + 8;
+    terminal.setBounds (terminalPanel.getX() + 12, terminalTop, 624, 780 - terminalTop);
 
     progressLogo.setBounds (48, 672, 336, 24);
     startStopButton.setBounds (48, 600, 144, 48);

@@ -240,7 +240,7 @@ TEST_F (MainComponentFixture, ControlsSitAtTheirLayoutRectangles)
         { &c.getSettingsAreaButton(), R (24, 36, 384, 72) },
         { &c.getDropZone(), R (48, 132, 336, 144) },
         { &c.getStatusLabel(), R (66, 728, 300, 56) },
-        { &c.getTerminal(), R (444, 60, 624, 720) },
+        { &c.getTerminal(), R (444, 104, 624, 676) },   // below SAVE LOG
         { &c.getSaveLogButton(), R (952, 64, 112, 32) },
         { &c.getProgressLogo(), R (48, 672, 336, 24) },
         { &c.getStartStopButton(), R (48, 600, 144, 48) },
