@@ -205,6 +205,7 @@ void MainComponent::setUpControls()
     terminal.setMouseCursor (juce::MouseCursor::NormalCursor);
     terminal.setFont (monoFont (15.0f));
     terminal.setBackgroundColour (transparentBlack);
+    terminal.setUnderlayColour (opaqueBlack); // it lies inside the terminal panel's black fill
     addAndMakeVisible (terminal);
 
     addChildComponent (startupCurtain);
@@ -366,8 +367,28 @@ void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (windowBackground);
 
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (backgroundImage.isValid() && ! getLocalBounds().isEmpty())
+    {
+        // The picture is scaled to the window (in physical pixels) once; a
+        // repaint then copies the part it needs instead of resampling it again,
+        // which made every repaint of the terminal cost a scaled image fill.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto width = juce::roundToInt ((float) getWidth() * scale);
+        const auto height = juce::roundToInt ((float) getHeight() * scale);
+
+        if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
+        {
+            scaledBackground = juce::Image (juce::Image::RGB, width, height, true);
+            juce::Graphics scaled (scaledBackground);
+            scaled.drawImage (backgroundImage, { 0.0f, 0.0f, (float) width, (float) height },
+                              juce::RectanglePlacement::stretchToFit);
+        }
+
+        if (width == getWidth() && height == getHeight())
+            g.drawImageAt (scaledBackground, 0, 0);
+        else
+            g.drawImage (scaledBackground, getLocalBounds().toFloat());
+    }
 
     const auto paintPanel = [&g] (juce::Rectangle<int> panel, juce::Colour outline)
     {

@@ -232,6 +232,7 @@ private:
 
     juce::Rectangle<int> statusPanel, terminalPanel;
     juce::Image backgroundImage, splashImage;
+    juce::Image scaledBackground;   // backgroundImage at the window's size, made at the first paint
 
     std::atomic<int> dialogCount { 0 };
     juce::Component::SafePointer<juce::Component> topDialog;

@@ -11,7 +11,9 @@ RichTerminal::ContentComponent::ContentComponent (RichTerminal& owner) : termina
 
 void RichTerminal::ContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (terminal.backgroundColour);
+    if (! terminal.backgroundColour.isTransparent())
+        g.fillAll (terminal.backgroundColour);
+
     g.setFont (terminal.font);
 
     const auto clip = g.getClipBounds();
@@ -104,6 +106,19 @@ void RichTerminal::setBackgroundColour (juce::Colour colour)
 {
     backgroundColour = colour;
     content->repaint();
+}
+
+void RichTerminal::setUnderlayColour (juce::Colour colour)
+{
+    underlayColour = colour;
+    setOpaque (colour.isOpaque());
+    repaint();
+}
+
+void RichTerminal::paint (juce::Graphics& g)
+{
+    if (underlayColour.isOpaque())
+        g.fillAll (underlayColour);
 }
 
 juce::String RichTerminal::getPlainText() const

@@ -36,12 +36,18 @@ public:
     void setFont (const juce::Font& font);
     void setBackgroundColour (juce::Colour colour);
 
+    // The opaque colour the terminal sits on (its parent's fill there). With one
+    // set, the terminal paints it itself and is opaque, so a repaint of the
+    // terminal does not repaint what lies behind it. Looks the same.
+    void setUnderlayColour (juce::Colour colour);
+
     // Every display line's text followed by "\n".
     juce::String getPlainText() const;
 
     // The view shows the last line (or everything fits).
     bool isScrolledToBottom() const;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
 
     int getNumLines() const noexcept { return (int) lines.size(); }
@@ -80,6 +86,7 @@ private:
     std::vector<int> logicalLineStarts;     // first display line of each logical line
     juce::Font font;
     juce::Colour backgroundColour { 0x00000000 };
+    juce::Colour underlayColour { 0x00000000 };
     int lineHeight = 18;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RichTerminal)
