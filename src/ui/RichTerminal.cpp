@@ -75,7 +75,7 @@ void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, std::vector<Lo
     const auto first = (size_t) juce::jlimit (0, getNumLogicalLines(), firstLogicalLine);
     const auto firstDisplayLine = first < logicalLineStarts.size() ? (size_t) logicalLineStarts[first] : lines.size();
 
-    lines.erase (lines.begin() + (std::ptrdiff_t) firstDisplayLine, lines.end());
+    discardLinesFrom (firstDisplayLine);
     logicalLineStarts.resize (first);
 
     for (auto& logicalLine : newLines)
@@ -87,6 +87,38 @@ void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, std::vector<Lo
     }
 
     linesChanged ((int) firstDisplayLine, follow);
+}
+
+void RichTerminal::discardLinesFrom (size_t firstDisplayLine)
+{
+    const auto count = lines.size() - juce::jmin (firstDisplayLine, lines.size());
+
+    if (count < linesFreedInTheBackground)
+    {
+        lines.erase (lines.begin() + (std::ptrdiff_t) firstDisplayLine, lines.end());
+        return;
+    }
+
+    // Freeing a long report's lines (a million strings after a large run) would
+    // keep the message thread busy for a noticeable time: they are moved out
+    // and freed on a thread of their own.
+    auto discarded = std::make_unique<std::vector<TerminalLine>>();
+
+    if (firstDisplayLine == 0)
+    {
+        discarded->swap (lines);
+    }
+    else
+    {
+        discarded->assign (std::make_move_iterator (lines.begin() + (std::ptrdiff_t) firstDisplayLine),
+                           std::make_move_iterator (lines.end()));
+        lines.resize (firstDisplayLine);
+    }
+
+    auto* toFree = discarded.get();
+
+    if (juce::Thread::launch ([toFree] { delete toFree; }))
+        discarded.release(); // the thread owns it now
 }
 
 void RichTerminal::clear()

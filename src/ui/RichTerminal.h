@@ -79,6 +79,10 @@ private:
     void linesChanged (int firstChangedLine, bool followNewLines);
     void updateContentSize();
     void scrollToBottom();
+    void discardLinesFrom (size_t firstDisplayLine);
+
+    // Removing at least this many display lines frees them on another thread.
+    static constexpr size_t linesFreedInTheBackground = 20000;
 
     juce::Viewport viewport;
     std::unique_ptr<ContentComponent> content;

@@ -301,6 +301,33 @@ TEST (RichTerminal, FollowsNewLinesOnlyWhileScrolledToTheBottom)
     EXPECT_EQ (viewport.getViewPositionY(), bottom());
 }
 
+TEST (RichTerminal, LongReportsAreCutAndClearedWhole)
+{
+    RichTerminal terminal;
+    terminal.setBounds (0, 0, 400, 100);
+
+    juce::StringArray many;
+
+    for (int i = 0; i < 30000; ++i)
+        many.add ("line " + juce::String (i));
+
+    // Cutting a long tail (its lines are freed elsewhere) leaves exactly the head.
+    appendTerminalLines (terminal, many);
+    applyReportUpdate (terminal, 3, { "new" });
+    EXPECT_EQ (terminal.getPlainText(), "line 0\nline 1\nline 2\nnew\n\n");
+    EXPECT_EQ (terminal.getContent().getHeight(), juce::jmax (100, 5 * 19 + 8));
+
+    appendTerminalLines (terminal, many);
+    EXPECT_EQ (terminal.getNumLines(), 30005);
+    terminal.clear();
+    EXPECT_EQ (terminal.getNumLines(), 0);
+    EXPECT_EQ (terminal.getPlainText(), "");
+
+    appendTerminalLines (terminal, many);
+    setTerminalText (terminal, "stopped\n");
+    EXPECT_EQ (terminal.getPlainText(), "stopped\n\n");
+}
+
 TEST (RichTerminal, FontSetsTheLineHeight)
 {
     RichTerminal terminal;
