@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,15 @@ namespace
     double nowMs()
     {
         return juce::Time::getMillisecondCounterHiRes();
+    }
+
+    // CPU time of the calling thread: a long turn that used little of it was
+    // waiting (for the X server, or for a core on a busy machine), not working.
+    double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
     }
 
     double median (std::vector<double> values)
@@ -120,11 +130,26 @@ namespace
         void turn()
         {
             const auto start = nowMs();
+            const auto cpuStart = threadCpuMs();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
             const auto duration = nowMs() - start;
+            const auto cpu = threadCpuMs() - cpuStart;
 
             if (measuring)
-                longestTurnMs = juce::jmax (longestTurnMs, duration);
+            {
+                if (duration > longestTurnMs)
+                {
+                    longestTurnMs = duration;
+                    cpuOfLongestTurnMs = cpu;
+                }
+
+                longestTurnCpuMs = juce::jmax (longestTurnCpuMs, cpu);
+
+                if (verbose && duration > 50.0)
+                    std::printf ("    turn of %.1f ms (%.1f ms of CPU): %s, progress %.2f, %d terminal lines\n", duration, cpu,
+                                 window->getStatusLabel().getText().replace ("\n", " | ").toRawUTF8(),
+                                 window->getProgress(), window->getTerminal().getNumLines());
+            }
 
             if (probing)
                 probe();
@@ -210,10 +235,16 @@ namespace
             return window->getScreenPosition() + window->getTerminalPanel().getCentre();
         }
 
+        void resetTurns()
+        {
+            longestTurnMs = cpuOfLongestTurnMs = longestTurnCpuMs = 0.0;
+        }
+
         Window& window;
         SyntheticInput& input;
         bool measuring = false;
-        double longestTurnMs = 0.0;
+        bool verbose = std::getenv ("CHANFOLD_BENCH_VERBOSE") != nullptr;
+        double longestTurnMs = 0.0, cpuOfLongestTurnMs = 0.0, longestTurnCpuMs = 0.0;
 
         enum class ProbeState { resting, waitingForGlow };
         bool probing = false;
@@ -452,7 +483,7 @@ int main (int argc, char** argv)
             std::fflush (stdout);
 
             std::vector<double> cliPreflight, cliProcess, windowPreflight, windowTotal;
-            pump.longestTurnMs = 0.0;
+            pump.resetTurns();
             pump.longestProbeMs = 0.0;
             pump.probes = 0;
 
@@ -484,18 +515,20 @@ int main (int argc, char** argv)
             std::printf ("  chanfold-cli process    %8.2f s   (%s)\n", cliMedian, listOf (cliProcess, 2).toRawUTF8());
             std::printf ("  window, whole run       %8.2f s   (%s)\n", windowMedian, listOf (windowTotal, 2).toRawUTF8());
             std::printf ("  window / command line   %8.2f\n", cliMedian > 0.0 ? windowMedian / cliMedian : 0.0);
-            std::printf ("  longest busy stretch    %8.1f ms\n", pump.longestTurnMs);
+            std::printf ("  longest busy stretch    %8.1f ms   (%.1f ms of CPU; most CPU in one turn %.1f ms)\n",
+                         pump.longestTurnMs, pump.cpuOfLongestTurnMs, pump.longestTurnCpuMs);
             std::printf ("  longest hover delay     %8.1f ms   (%d probes)\n", pump.longestProbeMs, pump.probes);
             std::fflush (stdout);
 
-            pump.longestTurnMs = 0.0;
+            pump.resetTurns();
             const auto preflightStop = stopDuringPreflight (window, pump, input, folder);
             std::printf ("  STOP during preflight:  %s\n", describe (preflightStop, "Preflight stopped").toRawUTF8());
             std::fflush (stdout);
 
             const auto processingStop = stopDuringProcessing (window, pump, input, folder);
             std::printf ("  STOP during processing: %s\n", describe (processingStop, "Stopped.").toRawUTF8());
-            std::printf ("  longest busy stretch around the stops %8.1f ms\n", pump.longestTurnMs);
+            std::printf ("  longest busy stretch around the stops %.1f ms (%.1f ms of CPU; most CPU in one turn %.1f ms)\n",
+                         pump.longestTurnMs, pump.cpuOfLongestTurnMs, pump.longestTurnCpuMs);
             std::fflush (stdout);
 
             failures += (preflightStop.clicked && (preflightStop.delayMs < 0.0 || ! preflightStop.quiet)) ? 1 : 0;
