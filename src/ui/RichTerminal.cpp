@@ -93,32 +93,40 @@ void RichTerminal::discardLinesFrom (size_t firstDisplayLine)
 {
     const auto count = lines.size() - juce::jmin (firstDisplayLine, lines.size());
 
-    if (count < linesFreedInTheBackground)
+    if (count < linesFreedLater)
     {
         lines.erase (lines.begin() + (std::ptrdiff_t) firstDisplayLine, lines.end());
         return;
     }
 
-    // Freeing a long report's lines (a million strings after a large run) would
-    // keep the message thread busy for a noticeable time: they are moved out
-    // and freed on a thread of their own.
-    auto discarded = std::make_unique<std::vector<TerminalLine>>();
-
-    if (firstDisplayLine == 0)
+    // Freeing a long report's lines at once (a million strings after a large
+    // run) would keep the message thread busy for a noticeable time, and so
+    // would the allocator's tidying after freeing them on another thread: they
+    // are set aside and freed a slice at a time.
+    if (firstDisplayLine == 0 && linesToFree.empty())
     {
-        discarded->swap (lines);
+        linesToFree.swap (lines);
     }
     else
     {
-        discarded->assign (std::make_move_iterator (lines.begin() + (std::ptrdiff_t) firstDisplayLine),
-                           std::make_move_iterator (lines.end()));
+        linesToFree.insert (linesToFree.end(),
+                            std::make_move_iterator (lines.begin() + (std::ptrdiff_t) firstDisplayLine),
+                            std::make_move_iterator (lines.end()));
         lines.resize (firstDisplayLine);
     }
 
-    auto* toFree = discarded.get();
+    lineFreeing.startTimer (20);
+}
 
-    if (juce::Thread::launch ([toFree] { delete toFree; }))
-        discarded.release(); // the thread owns it now
+void RichTerminal::freeSomeDiscardedLines()
+{
+    linesToFree.resize (linesToFree.size() - juce::jmin (linesToFree.size(), linesFreedPerSlice));
+
+    if (linesToFree.empty())
+    {
+        std::vector<TerminalLine>().swap (linesToFree);
+        lineFreeing.stopTimer();
+    }
 }
 
 void RichTerminal::clear()

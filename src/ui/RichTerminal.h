@@ -80,14 +80,29 @@ private:
     void updateContentSize();
     void scrollToBottom();
     void discardLinesFrom (size_t firstDisplayLine);
+    void freeSomeDiscardedLines();
 
-    // Removing at least this many display lines frees them on another thread.
-    static constexpr size_t linesFreedInTheBackground = 20000;
+    // Removing at least this many display lines frees them later, this many at
+    // a time.
+    static constexpr size_t linesFreedLater = 20000;
+    static constexpr size_t linesFreedPerSlice = 10000;
+
+    class LineFreeingTimer : public juce::Timer
+    {
+    public:
+        explicit LineFreeingTimer (RichTerminal& t) : terminal (t) {}
+        void timerCallback() override { terminal.freeSomeDiscardedLines(); }
+
+    private:
+        RichTerminal& terminal;
+    };
 
     juce::Viewport viewport;
     std::unique_ptr<ContentComponent> content;
     std::vector<TerminalLine> lines;
     std::vector<int> logicalLineStarts;     // first display line of each logical line
+    std::vector<TerminalLine> linesToFree;  // removed lines, freed a slice at a time
+    LineFreeingTimer lineFreeing { *this };
     juce::Font font;
     juce::Colour backgroundColour { 0x00000000 };
     juce::Colour underlayColour { 0x00000000 };
