@@ -21,6 +21,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // The label drawn last (what the user sees), empty before the first paint.
+    const juce::String& getShownLabel() const noexcept { return shownLabel; }
+
     // For tests: the label as drawn at a time, and a mouse click pressed at another.
     void labelDrawn (const juce::String& label, juce::Time when);
     void setPressOfClick (std::optional<juce::Time> pressTime) { pressOfClick = pressTime; }

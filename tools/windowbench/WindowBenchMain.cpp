@@ -253,10 +253,9 @@ namespace
         int probes = 0;
     };
 
-    // A user sees a label change before clicking it: the clicks on START wait
-    // this long after the files are ready (the window's time counts it too).
+    // A user sees a label change before clicking it: the clicks on START come
+    // this long after START is on screen (the window's time counts it too).
     constexpr double reactionMs = 150.0;
-
     juce::String status (MainComponent& c)
     {
         return c.getStatusLabel().getText();
@@ -265,6 +264,13 @@ namespace
     bool filesReady (MainComponent& c)
     {
         return ! c.isPreflightRunning() && status (c).startsWith ("Files ready");
+    }
+
+    // Waits until the window shows START, then as long as a user takes to react.
+    void waitToSeeStart (MainComponent& c, Pump& pump)
+    {
+        pump.until ([&] { return c.getStartStopButton().getShownLabel() == "START"; }, 10000.0);
+        pump.runFor (reactionMs);
     }
 
     struct WindowRun
@@ -291,10 +297,13 @@ namespace
         result.preflightSeconds = (nowMs() - start) / 1000.0;
 
         pump.stopProbing();
-        pump.runFor (reactionMs);
+        waitToSeeStart (c, pump);
         const auto startButton = window.centreOf (c.getStartStopButton());
         input.click (startButton.x, startButton.y);
-        pump.until ([&] { return c.isProcessingRunning(); }, 5000.0);
+
+        if (! pump.until ([&] { return c.isProcessingRunning(); }, 5000.0))
+            std::printf ("  (the click on START did not start processing)\n");
+
         input.moveTo (pump.awayPoint().x, pump.awayPoint().y);
         pump.startProbing();
 
@@ -373,10 +382,13 @@ namespace
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
             return result;
 
-        pump.runFor (reactionMs);
+        waitToSeeStart (c, pump);
         const auto startButton = window.centreOf (c.getStartStopButton());
         input.click (startButton.x, startButton.y);
-        pump.until ([&] { return c.isProcessingRunning(); }, 5000.0);
+
+        if (! pump.until ([&] { return c.isProcessingRunning(); }, 5000.0))
+            std::printf ("  (the click on START did not start processing)\n");
+
         pump.until ([&] { return c.getProgress() >= 0.3 || ! c.isProcessingRunning(); }, 3600.0 * 1000.0);
 
         if (! c.isProcessingRunning())
