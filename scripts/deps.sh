@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libcli11-dev
   fonts-dejavu-core
   xvfb xauth
+  libxtst-dev
   python3
   xdg-utils
 )
