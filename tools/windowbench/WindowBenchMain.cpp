@@ -144,6 +144,9 @@ namespace
                 }
 
                 longestTurnCpuMs = juce::jmax (longestTurnCpuMs, cpu);
+                ++turns;
+                longTurns += duration > 50.0 ? 1 : 0;
+                longCpuTurns += cpu > 50.0 ? 1 : 0;
 
                 if (verbose && duration > 50.0)
                     std::printf ("    turn of %.1f ms (%.1f ms of CPU): %s, progress %.2f, %d terminal lines\n", duration, cpu,
@@ -238,6 +241,15 @@ namespace
         void resetTurns()
         {
             longestTurnMs = cpuOfLongestTurnMs = longestTurnCpuMs = 0.0;
+            turns = longTurns = longCpuTurns = 0;
+        }
+
+        juce::String describeTurns() const
+        {
+            return juce::String (longestTurnMs, 1) + " ms (" + juce::String (cpuOfLongestTurnMs, 1)
+                   + " ms of CPU); most CPU in one turn " + juce::String (longestTurnCpuMs, 1) + " ms; "
+                   + juce::String (longTurns) + " of " + juce::String (turns) + " turns over 50 ms, "
+                   + juce::String (longCpuTurns) + " with over 50 ms of CPU";
         }
 
         Window& window;
@@ -245,6 +257,7 @@ namespace
         bool measuring = false;
         bool verbose = std::getenv ("CHANFOLD_BENCH_VERBOSE") != nullptr;
         double longestTurnMs = 0.0, cpuOfLongestTurnMs = 0.0, longestTurnCpuMs = 0.0;
+        int turns = 0, longTurns = 0, longCpuTurns = 0;
 
         enum class ProbeState { resting, waitingForGlow };
         bool probing = false;
@@ -526,9 +539,16 @@ int main (int argc, char** argv)
             std::printf ("  window preflight        %8.2f s   (%s)\n", median (windowPreflight), listOf (windowPreflight, 2).toRawUTF8());
             std::printf ("  chanfold-cli process    %8.2f s   (%s)\n", cliMedian, listOf (cliProcess, 2).toRawUTF8());
             std::printf ("  window, whole run       %8.2f s   (%s)\n", windowMedian, listOf (windowTotal, 2).toRawUTF8());
-            std::printf ("  window / command line   %8.2f\n", cliMedian > 0.0 ? windowMedian / cliMedian : 0.0);
-            std::printf ("  longest busy stretch    %8.1f ms   (%.1f ms of CPU; most CPU in one turn %.1f ms)\n",
-                         pump.longestTurnMs, pump.cpuOfLongestTurnMs, pump.longestTurnCpuMs);
+            // Each window run follows its command-line run, so their ratio is the
+            // fairer one on a machine whose load changes.
+            std::vector<double> ratios;
+
+            for (size_t i = 0; i < windowTotal.size() && i < cliProcess.size(); ++i)
+                ratios.push_back (windowTotal[i] / juce::jmax (0.001, cliProcess[i]));
+
+            std::printf ("  window / command line   %8.2f   (of the medians; median of each run's ratio %.2f: %s)\n",
+                         cliMedian > 0.0 ? windowMedian / cliMedian : 0.0, median (ratios), listOf (ratios, 2).toRawUTF8());
+            std::printf ("  longest busy stretch    %s\n", pump.describeTurns().toRawUTF8());
             std::printf ("  longest hover delay     %8.1f ms   (%d probes)\n", pump.longestProbeMs, pump.probes);
             std::fflush (stdout);
 
@@ -539,8 +559,7 @@ int main (int argc, char** argv)
 
             const auto processingStop = stopDuringProcessing (window, pump, input, folder);
             std::printf ("  STOP during processing: %s\n", describe (processingStop, "Stopped.").toRawUTF8());
-            std::printf ("  longest busy stretch around the stops %.1f ms (%.1f ms of CPU; most CPU in one turn %.1f ms)\n",
-                         pump.longestTurnMs, pump.cpuOfLongestTurnMs, pump.longestTurnCpuMs);
+            std::printf ("  around the stops: longest busy stretch %s\n", pump.describeTurns().toRawUTF8());
             std::fflush (stdout);
 
             failures += (preflightStop.clicked && (preflightStop.delayMs < 0.0 || ! preflightStop.quiet)) ? 1 : 0;
