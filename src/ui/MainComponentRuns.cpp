@@ -25,7 +25,7 @@ namespace
     // How often the workers' messages are collected while a worker exists, and
     // the most time one collection may take, in milliseconds: short enough that
     // a repaint and the user's input always fit between two collections.
-    constexpr int threadMessageIntervalMs = 15;
+    constexpr int threadMessageIntervalMs = 40;
     constexpr double threadMessageSliceMs = 10.0;
 
     // Kinds of message of which only the newest one waiting matters.
