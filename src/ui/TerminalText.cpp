@@ -90,12 +90,14 @@ namespace
     TerminalLine runsAt (const juce::String& line, std::initializer_list<std::pair<int, juce::Colour>> starts)
     {
         TerminalLine runs;
-        const auto boundaries = std::vector<std::pair<int, juce::Colour>> (starts);
+        runs.reserve (starts.size());
+        const auto* boundaries = starts.begin();
+        const auto count = starts.size();
 
-        for (size_t i = 0; i < boundaries.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             const auto from = boundaries[i].first;
-            const auto to = i + 1 < boundaries.size() ? boundaries[i + 1].first : line.length();
+            const auto to = i + 1 < count ? boundaries[i + 1].first : line.length();
             runs.push_back ({ line.substring (from, to), boundaries[i].second });
         }
 
