@@ -7,6 +7,7 @@
 //     whole-run time (folder chosen, a synthetic click on START 150 ms after the
 //     files are ready, processing up to the completion dialog), medians of N runs,
 //     and the window's whole-run time over the command line's;
+//   - the message thread's CPU time over the window's whole run;
 //   - the longest stretch the message thread spent without returning to its
 //     event loop (one turn of the loop: the queued messages, timers, repaints
 //     and input it found), over all the window's runs;
@@ -24,6 +25,10 @@
 #include "SyntheticInput.h"
 
 #include "ui/MainComponent.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,10 +130,13 @@ namespace
     {
         Pump (Window& w, SyntheticInput& in) : window (w), input (in) {}
 
-        // One turn of the event loop: whatever was pending is dispatched (or the
-        // loop sleeps a millisecond when nothing was).
+        // One turn of the event loop: like the application's own loop, it waits
+        // (in poll, for at most a few milliseconds) until the display, a posted
+        // message or a timer has something, then dispatches whatever is pending.
         void turn()
         {
+            waitForEvents (5);
+
             const auto start = nowMs();
             const auto cpuStart = threadCpuMs();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
@@ -156,6 +164,16 @@ namespace
 
             if (probing)
                 probe();
+        }
+
+        static void waitForEvents (int timeoutMs)
+        {
+            std::vector<pollfd> fds;
+
+            for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                fds.push_back ({ fd, POLLIN, 0 });
+
+            poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
         }
 
         bool until (const std::function<bool()>& condition, double timeoutMs)
@@ -290,6 +308,7 @@ namespace
     {
         bool ok = false;
         double preflightSeconds = 0.0, totalSeconds = 0.0;
+        double messageThreadCpuSeconds = 0.0;
     };
 
     // Folder chosen, files ready, a click on START, processing to the completion dialog.
@@ -302,6 +321,7 @@ namespace
         pump.measuring = true;
         pump.startProbing();
         const auto start = nowMs();
+        const auto cpuStart = threadCpuMs();
         c.onFolderSelected (folder);
 
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
@@ -324,6 +344,7 @@ namespace
             return result;
 
         result.totalSeconds = (nowMs() - start) / 1000.0;
+        result.messageThreadCpuSeconds = (threadCpuMs() - cpuStart) / 1000.0;
         result.ok = true;
 
         pump.stopProbing();
@@ -507,7 +528,7 @@ int main (int argc, char** argv)
             std::printf ("%s (%d audio files)\n", folder.getFullPathName().toRawUTF8(), countAudioFiles (folder));
             std::fflush (stdout);
 
-            std::vector<double> cliPreflight, cliProcess, windowPreflight, windowTotal;
+            std::vector<double> cliPreflight, cliProcess, windowPreflight, windowTotal, messageThreadShare;
             pump.resetTurns();
             pump.longestProbeMs = 0.0;
             pump.probes = 0;
@@ -530,6 +551,7 @@ int main (int argc, char** argv)
 
                 windowPreflight.push_back (w.preflightSeconds);
                 windowTotal.push_back (w.totalSeconds);
+                messageThreadShare.push_back (100.0 * w.messageThreadCpuSeconds / juce::jmax (0.001, w.totalSeconds));
             }
 
             const auto cliMedian = median (cliProcess);
@@ -548,6 +570,8 @@ int main (int argc, char** argv)
 
             std::printf ("  window / command line   %8.2f   (of the medians; median of each run's ratio %.2f: %s)\n",
                          cliMedian > 0.0 ? windowMedian / cliMedian : 0.0, median (ratios), listOf (ratios, 2).toRawUTF8());
+            std::printf ("  message thread's CPU    %8.1f %% of the window's run   (%s)\n", median (messageThreadShare),
+                         listOf (messageThreadShare, 1).toRawUTF8());
             std::printf ("  longest busy stretch    %s\n", pump.describeTurns().toRawUTF8());
             std::printf ("  longest hover delay     %8.1f ms   (%d probes)\n", pump.longestProbeMs, pump.probes);
             std::fflush (stdout);
