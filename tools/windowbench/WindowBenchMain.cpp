@@ -4,8 +4,9 @@
 // whole runs over each FOLDER and compares them with chanfold-cli on the same
 // folder. For every folder it prints:
 //   - chanfold-cli preflight and process times, and the window's preflight and
-//     whole-run time (folder chosen, a synthetic click on START 150 ms after the
-//     files are ready, processing up to the completion dialog), medians of N runs,
+//     whole-run time (folder chosen, files ready, then from a synthetic click on
+//     START, made 150 ms after START is on screen, to the completion dialog; the
+//     wait before the click is not counted), medians of N runs,
 //     and the window's whole-run time over the command line's;
 //   - the message thread's CPU time over the window's whole run;
 //   - the longest stretch the message thread spent without returning to its
@@ -327,11 +328,13 @@ namespace
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
             return result;
 
-        result.preflightSeconds = (nowMs() - start) / 1000.0;
+        const auto ready = nowMs();
+        result.preflightSeconds = (ready - start) / 1000.0;
 
         pump.stopProbing();
         waitToSeeStart (c, pump);
         const auto startButton = window.centreOf (c.getStartStopButton());
+        const auto clicked = nowMs();
         input.click (startButton.x, startButton.y);
 
         if (! pump.until ([&] { return c.isProcessingRunning(); }, 5000.0))
@@ -343,7 +346,9 @@ namespace
         if (! pump.until ([&] { return ! c.isProcessingRunning() && c.getDialogCount() > 0; }, 3600.0 * 1000.0))
             return result;
 
-        result.totalSeconds = (nowMs() - start) / 1000.0;
+        // The window's time: the simulated user's wait before clicking START
+        // is not the window's.
+        result.totalSeconds = (nowMs() - start - (clicked - ready)) / 1000.0;
         result.messageThreadCpuSeconds = (threadCpuMs() - cpuStart) / 1000.0;
         result.ok = true;
 
