@@ -24,8 +24,11 @@ public:
     // The label drawn last (what the user sees), empty before the first paint.
     const juce::String& getShownLabel() const noexcept { return shownLabel; }
 
-    // For tests: the label as drawn at a time, and a mouse click pressed at another.
+    // Notes a label as drawn at a time; painting calls it with what it draws.
     void labelDrawn (const juce::String& label, juce::Time when);
+
+    // For tests: a mouse click pressed at this time is being handled (none: a
+    // keyboard click).
     void setPressOfClick (std::optional<juce::Time> pressTime) { pressOfClick = pressTime; }
 
 private:
