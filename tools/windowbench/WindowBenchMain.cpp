@@ -223,6 +223,7 @@ namespace
                     if (zone.isAnimating() || zone.getHoverAmount() > 0.0f)
                     {
                         longestProbeMs = juce::jmax (longestProbeMs, now - probeStartMs);
+                        probeDelays.push_back (now - probeStartMs);
                         ++probes;
                         input.moveTo (awayPoint().x, awayPoint().y);
                         probeState = ProbeState::resting;
@@ -282,6 +283,7 @@ namespace
         bool probing = false;
         ProbeState probeState = ProbeState::resting;
         double nextProbeMs = 0.0, probeStartMs = 0.0, longestProbeMs = 0.0;
+        std::vector<double> probeDelays;
         int probes = 0;
     };
 
@@ -537,6 +539,7 @@ int main (int argc, char** argv)
             pump.resetTurns();
             pump.longestProbeMs = 0.0;
             pump.probes = 0;
+            pump.probeDelays.clear();
 
             for (int run = 0; run < runs; ++run)
             {
@@ -578,7 +581,8 @@ int main (int argc, char** argv)
             std::printf ("  message thread's CPU    %8.1f %% of the window's run   (%s)\n", median (messageThreadShare),
                          listOf (messageThreadShare, 1).toRawUTF8());
             std::printf ("  longest busy stretch    %s\n", pump.describeTurns().toRawUTF8());
-            std::printf ("  longest hover delay     %8.1f ms   (%d probes)\n", pump.longestProbeMs, pump.probes);
+            std::printf ("  longest hover delay     %8.1f ms   (%d probes, median %.1f ms)\n", pump.longestProbeMs, pump.probes,
+                         median (pump.probeDelays));
             std::fflush (stdout);
 
             pump.resetTurns();
