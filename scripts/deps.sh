@@ -13,6 +13,7 @@ packages=(
   sox
   fonts-dejavu-core
   xvfb xauth
+  libxtst-dev
   python3
   xdg-utils
 )

@@ -123,8 +123,10 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 
+    threadMessageTimer.stopTimer();
     stopAndDelete (preflightThread);
     stopAndDelete (processingThread);
+    endingThreads.clear(); // each waits for its thread to end
 
     // Dialogs still open are children that use the look-and-feel of their panel;
     // they go before the rest of the members.
@@ -137,7 +139,13 @@ MainComponent::~MainComponent()
 void MainComponent::setUpControls()
 {
     setUpBarButton (startStopButton, OrvLookAndFeel::startStopButtonName, "START");
-    startStopButton.onClick = [this] { onStartClicked(); };
+    startStopButton.onClick = [this]
+    {
+        // A click acts on the label the user pressed: one that reaches the
+        // window after the label changed (STOP became START) does nothing.
+        if (startStopButton.clickMatchesShownLabel())
+            onStartClicked();
+    };
     addAndMakeVisible (startStopButton);
 
     setUpBarButton (showFolderButton, OrvLookAndFeel::showFolderButtonName, "SHOW FOLDER");
@@ -197,6 +205,7 @@ void MainComponent::setUpControls()
     terminal.setMouseCursor (juce::MouseCursor::NormalCursor);
     terminal.setFont (monoFont (15.0f));
     terminal.setBackgroundColour (transparentBlack);
+    terminal.setUnderlayColour (opaqueBlack); // it lies inside the terminal panel's black fill
     addAndMakeVisible (terminal);
 
     addChildComponent (startupCurtain);
@@ -323,8 +332,11 @@ void MainComponent::resized()
     statusLabel.setBounds (statusPanel.getX() + 18, 728, 300, 56);
 
     terminalPanel = { 432, 48, 648, 744 };
-    terminal.setBounds (terminalPanel.getX() + 12, 60, 624, 720);
     saveLogButton.setBounds (terminalPanel.getRight() - 128, terminalPanel.getY() + 16, 112, 32);
+
+    // The terminal starts below SAVE LOG, so no report line runs under the button.
+    const auto terminalTop = saveLogButton.getBottom() + 8;
+    terminal.setBounds (terminalPanel.getX() + 12, terminalTop, 624, 780 - terminalTop);
 
     progressLogo.setBounds (48, 672, 336, 24);
     startStopButton.setBounds (48, 600, 144, 48);
@@ -355,8 +367,28 @@ void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (windowBackground);
 
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (backgroundImage.isValid() && ! getLocalBounds().isEmpty())
+    {
+        // The picture is scaled to the window (in physical pixels) once; a
+        // repaint then copies the part it needs instead of resampling it again,
+        // which made every repaint of the terminal cost a scaled image fill.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto width = juce::roundToInt ((float) getWidth() * scale);
+        const auto height = juce::roundToInt ((float) getHeight() * scale);
+
+        if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
+        {
+            scaledBackground = juce::Image (juce::Image::RGB, width, height, true);
+            juce::Graphics scaled (scaledBackground);
+            scaled.drawImage (backgroundImage, { 0.0f, 0.0f, (float) width, (float) height },
+                              juce::RectanglePlacement::stretchToFit);
+        }
+
+        if (width == getWidth() && height == getHeight())
+            g.drawImageAt (scaledBackground, 0, 0);
+        else
+            g.drawImage (scaledBackground, getLocalBounds().toFloat());
+    }
 
     const auto paintPanel = [&g] (juce::Rectangle<int> panel, juce::Colour outline)
     {

@@ -10,6 +10,8 @@
 #include "ui/OrvFineSlider.h"
 #include "ui/ProgressLogoComponent.h"
 #include "ui/RichTerminal.h"
+#include "ui/RunMailbox.h"
+#include "ui/StartStopButton.h"
 #include "ui/StartupSplashComponent.h"
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
@@ -32,6 +34,10 @@
 // painting, controls and settings), MainComponentRuns.cpp (the run state
 // machine and the thread messages), MainComponentFeedback.cpp (hover and click
 // feedback, the dialog stack) and MainComponentThreads.cpp (the worker threads).
+//
+// The worker threads never wait for the message thread: what they report goes
+// into a RunMailbox, which a timer empties a slice at a time while a worker
+// exists, so the window stays responsive however large the library.
 class MainComponent : public juce::Component,
                       public OrvDialog::EmbeddedDialogParent
 {
@@ -101,7 +107,7 @@ public:
     void flashClick (juce::Component* target);
 
     // --- Read access for the application shell and tests ------------------------
-    juce::TextButton& getStartStopButton() noexcept { return startStopButton; }
+    StartStopButton& getStartStopButton() noexcept { return startStopButton; }
     juce::TextButton& getShowFolderButton() noexcept { return showFolderButton; }
     juce::TextButton& getSaveLogButton() noexcept { return saveLogButton; }
     juce::TextButton& getSettingsAreaButton() noexcept { return settingsAreaButton; }
@@ -136,6 +142,7 @@ public:
     double getProgress() const noexcept { return progress; }
     bool isPreflightRunning() const noexcept { return preflightThread != nullptr; }
     bool isProcessingRunning() const noexcept { return processingThread != nullptr; }
+    int getNumEndingThreads() const noexcept { return (int) endingThreads.size(); }
     bool hasFolderChooser() const noexcept { return folderChooser != nullptr; }
 
     // Option rows of the left column, top to bottom.
@@ -170,25 +177,42 @@ private:
     void setStatus (const juce::String& text);
     void repaintProgress();
 
-    // Sets the thread's stop flag and waits until it has ended, then deletes it.
+    // Sets the thread's stop flag and lets it end by itself; it is deleted once
+    // it has ended.
     template <typename ThreadType>
     void stopAndDelete (std::unique_ptr<ThreadType>& thread);
+    void deleteEndedThreads();
+
+    // Hands what the workers posted to the handlers below, for at most one slice
+    // of time; called by a timer while a worker exists or something waits.
+    void deliverThreadMessages();
+    void startDeliveringThreadMessages();
 
     // Thread messages, on the message thread.
     void handlePreflightProgress (int generation, int current, int total);
-    void handlePreflightText (int generation, const juce::String& text);
+    void handlePreflightUpdate (int generation, const chanfold::ReportUpdate& update);
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files);
-    void handleProcessingLogLine (const juce::String& line);
+    void handleProcessingLogLines (int generation, const juce::StringArray& lines);
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
                                    const chanfold::RunOutcome& outcome);
     void handleProcessingError (int generation, const juce::String& message);
 
+    class ThreadMessageTimer : public juce::Timer
+    {
+    public:
+        explicit ThreadMessageTimer (MainComponent& c) : owner (c) {}
+        void timerCallback() override { owner.deliverThreadMessages(); }
+
+    private:
+        MainComponent& owner;
+    };
+
     // --- Members, in construction order ------------------------------------------
     std::unique_ptr<OrvLookAndFeel> lookAndFeel;
 
-    juce::TextButton startStopButton;
+    StartStopButton startStopButton;
     juce::TextButton settingsAreaButton;
     juce::TextButton showFolderButton;
     juce::TextButton saveLogButton;
@@ -217,6 +241,7 @@ private:
 
     juce::Rectangle<int> statusPanel, terminalPanel;
     juce::Image backgroundImage, splashImage;
+    juce::Image scaledBackground;   // backgroundImage at the window's size, made at the first paint
 
     std::atomic<int> dialogCount { 0 };
     juce::Component::SafePointer<juce::Component> topDialog;
@@ -245,6 +270,18 @@ private:
     double progress = 0.0;
     std::unique_ptr<FolderScanThread> preflightThread;
     std::unique_ptr<ScanThread> processingThread;
+
+    // Stopped or finished workers that have not ended yet, deleted once they have.
+    std::vector<std::unique_ptr<juce::Thread>> endingThreads;
+
+    // What the workers posted, waiting for the message thread; shared with their
+    // callbacks, which may outlive the component.
+    std::shared_ptr<RunMailbox> threadMessages = std::make_shared<RunMailbox>();
+    ThreadMessageTimer threadMessageTimer { *this };
+
+    // The run generation when the terminal's report was started: log lines of a
+    // processing run abandoned before it belong to an earlier report.
+    int terminalGeneration = 0;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
     FolderOpener folderOpener;

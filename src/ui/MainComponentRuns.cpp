@@ -7,6 +7,8 @@
 #include "ui/lookandfeel/EmbeddedDialogs.h"
 #include "ui/TerminalText.h"
 
+#include <algorithm>
+
 using namespace chanfold;
 
 namespace
@@ -20,15 +22,45 @@ namespace
     constexpr const char* readingText = "Reading the selected folder\n";
     constexpr const char* filesReadyText = "Files ready\nClick on START to start the process";
 
-    // Posts a call to the message thread that runs only while the component lives.
-    template <typename Function>
-    void post (juce::Component::SafePointer<MainComponent> self, Function&& function)
+    // How often the workers' messages are collected while a worker exists, and
+    // the most time one collection may take, in milliseconds: short enough that
+    // a repaint and the user's input always fit between two collections.
+    constexpr int threadMessageIntervalMs = 40;
+    constexpr double threadMessageSliceMs = 10.0;
+
+    // Kinds of message of which only the newest one waiting matters.
+    enum LatestKind
     {
-        juce::MessageManager::callAsync ([self, f = std::forward<Function> (function)]() mutable
-                                         {
-                                             if (auto* component = self.getComponent())
-                                                 f (*component);
-                                         });
+        preflightProgressKind = 1,
+        processingProgressKind
+    };
+
+    using Mailbox = std::shared_ptr<RunMailbox>;
+
+    // Wraps a call for the message thread that runs only while the component lives.
+    template <typename Function>
+    std::function<void()> whileAlive (juce::Component::SafePointer<MainComponent> self, Function&& function)
+    {
+        return [self, f = std::forward<Function> (function)]() mutable
+        {
+            if (auto* component = self.getComponent())
+                f (*component);
+        };
+    }
+
+    // Posts a call to the message thread, in order with everything else posted.
+    template <typename Function>
+    void post (const Mailbox& mailbox, juce::Component::SafePointer<MainComponent> self, Function&& function)
+    {
+        mailbox->post (whileAlive (self, std::forward<Function> (function)));
+    }
+
+    // Posts a call that replaces the waiting one of its kind (progress).
+    template <typename Function>
+    void postLatest (const Mailbox& mailbox, LatestKind kind, juce::Component::SafePointer<MainComponent> self,
+                     Function&& function)
+    {
+        mailbox->postLatest (kind, whileAlive (self, std::forward<Function> (function)));
     }
 }
 
@@ -122,25 +154,29 @@ void MainComponent::startPreflight()
     const auto snapshot = captureRunSettings();
     const auto generation = runGeneration;
     const auto version = settingsVersion;
+    const auto mailbox = threadMessages;
     juce::Component::SafePointer<MainComponent> self (this);
+    terminalGeneration = generation;
 
     FolderScanThread::Callbacks callbacks;
-    callbacks.onProgress = [self, generation] (int current, int total)
+    callbacks.onProgress = [mailbox, self, generation] (int current, int total)
     {
-        post (self, [generation, current, total] (MainComponent& c) { c.handlePreflightProgress (generation, current, total); });
+        postLatest (mailbox, preflightProgressKind, self,
+                    [generation, current, total] (MainComponent& c) { c.handlePreflightProgress (generation, current, total); });
     };
-    callbacks.onFinished = [self, generation, version] (std::vector<juce::File> files)
+    callbacks.onFinished = [mailbox, self, generation, version] (std::vector<juce::File> files)
     {
-        post (self, [generation, version, files = std::move (files)] (MainComponent& c) mutable
+        post (mailbox, self, [generation, version, files = std::move (files)] (MainComponent& c) mutable
               { c.handlePreflightFinished (generation, version, std::move (files)); });
     };
-    callbacks.onText = [self, generation] (const juce::String& text)
+    callbacks.onUpdate = [mailbox, generation] (const ReportUpdate& update)
     {
-        post (self, [generation, text] (MainComponent& c) { c.handlePreflightText (generation, text); });
+        mailbox->postReportUpdate (generation, update);
     };
 
     preflightThread = std::make_unique<FolderScanThread> (snapshot, targetFolder, std::move (callbacks));
     preflightThread->startThread();
+    startDeliveringThreadMessages();
 }
 
 void MainComponent::stopPreflight()
@@ -174,35 +210,36 @@ void MainComponent::startProcessing()
         return;
 
     const auto generation = runGeneration;
+    const auto mailbox = threadMessages;
     juce::Component::SafePointer<MainComponent> self (this);
 
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [self] (const juce::String& line)
+    callbacks.onLogLine = [mailbox, generation] (const juce::String& line)
     {
-        post (self, [line] (MainComponent& c) { c.handleProcessingLogLine (line); });
+        mailbox->postLogLine (generation, line);
     };
-    callbacks.onProgress = [self, generation] (int number, int total, const juce::String& name)
+    callbacks.onProgress = [mailbox, self, generation] (int number, int total, const juce::String& name)
     {
-        post (self, [generation, number, total, name] (MainComponent& c)
-              { c.handleProcessingProgress (generation, number, total, name); });
+        postLatest (mailbox, processingProgressKind, self, [generation, number, total, name] (MainComponent& c)
+                    { c.handleProcessingProgress (generation, number, total, name); });
     };
-    callbacks.onRunFiles = [self] (const juce::File& outputFolder, const juce::File& logFile)
+    callbacks.onRunFiles = [mailbox, self] (const juce::File& outputFolder, const juce::File& logFile)
     {
-        post (self, [outputFolder, logFile] (MainComponent& c) { c.handleProcessingRunFiles (outputFolder, logFile); });
+        post (mailbox, self, [outputFolder, logFile] (MainComponent& c) { c.handleProcessingRunFiles (outputFolder, logFile); });
     };
     // The outcome comes just before onFinished, on the worker thread, and travels
     // with the finished message.
     auto outcome = std::make_shared<RunOutcome>();
     callbacks.onOutcome = [outcome] (const RunOutcome& o) { *outcome = o; };
-    callbacks.onFinished = [self, generation, outcome] (const juce::File& outputFolder, const juce::File& logFile,
-                                                        int, int)
+    callbacks.onFinished = [mailbox, self, generation, outcome] (const juce::File& outputFolder,
+                                                                 const juce::File& logFile, int, int)
     {
-        post (self, [generation, outputFolder, logFile, o = *outcome] (MainComponent& c)
+        post (mailbox, self, [generation, outputFolder, logFile, o = *outcome] (MainComponent& c)
               { c.handleProcessingFinished (generation, outputFolder, logFile, o); });
     };
-    callbacks.onError = [self, generation] (const juce::String& message)
+    callbacks.onError = [mailbox, self, generation] (const juce::String& message)
     {
-        post (self, [generation, message] (MainComponent& c) { c.handleProcessingError (generation, message); });
+        post (mailbox, self, [generation, message] (MainComponent& c) { c.handleProcessingError (generation, message); });
     };
 
     processingThread = std::make_unique<ScanThread> (targetFolder, preflightFiles, captureRunSettings(),
@@ -216,6 +253,7 @@ void MainComponent::startProcessing()
     dropZone.showProcessingBusy();
 
     processingThread->startThread();
+    startDeliveringThreadMessages();
 }
 
 void MainComponent::stopProcessing()
@@ -276,6 +314,33 @@ void MainComponent::onSettingsChanged()
 }
 
 //==============================================================================
+void MainComponent::startDeliveringThreadMessages()
+{
+    if (! threadMessageTimer.isTimerRunning())
+        threadMessageTimer.startTimer (threadMessageIntervalMs);
+}
+
+void MainComponent::deliverThreadMessages()
+{
+    RunMailbox::Receiver receiver;
+    receiver.reportUpdate = [this] (int generation, const ReportUpdate& update) { handlePreflightUpdate (generation, update); };
+    receiver.logLines = [this] (int generation, const juce::StringArray& lines) { handleProcessingLogLines (generation, lines); };
+
+    const bool allDelivered = threadMessages->deliver (receiver, juce::Time::getMillisecondCounterHiRes() + threadMessageSliceMs);
+    deleteEndedThreads();
+
+    if (allDelivered && preflightThread == nullptr && processingThread == nullptr && endingThreads.empty())
+        threadMessageTimer.stopTimer();
+}
+
+void MainComponent::deleteEndedThreads()
+{
+    endingThreads.erase (std::remove_if (endingThreads.begin(), endingThreads.end(),
+                                         [] (const std::unique_ptr<juce::Thread>& thread) { return ! thread->isThreadRunning(); }),
+                         endingThreads.end());
+}
+
+//==============================================================================
 void MainComponent::handlePreflightProgress (int generation, int current, int total)
 {
     if (generation != runGeneration)
@@ -286,12 +351,12 @@ void MainComponent::handlePreflightProgress (int generation, int current, int to
     setStatus (readingText);
 }
 
-void MainComponent::handlePreflightText (int generation, const juce::String& text)
+void MainComponent::handlePreflightUpdate (int generation, const ReportUpdate& update)
 {
     if (generation != runGeneration)
         return;
 
-    setTerminalText (terminal, text);
+    applyReportUpdate (terminal, update.firstLine, update.lines);
 }
 
 void MainComponent::handlePreflightFinished (int generation, int version, std::vector<juce::File> files)
@@ -334,9 +399,15 @@ void MainComponent::handlePreflightFinished (int generation, int version, std::v
     showSaveLogButton();
 }
 
-void MainComponent::handleProcessingLogLine (const juce::String& line)
+void MainComponent::handleProcessingLogLines (int generation, const juce::StringArray& lines)
 {
-    appendTerminalText (terminal, line);
+    // Lines of a stopped run still arrive after the stop (its log's footer) and
+    // are shown; those of a run abandoned for a new preflight are not, since
+    // the terminal shows the new report.
+    if (generation < terminalGeneration)
+        return;
+
+    appendTerminalLines (terminal, lines);
 }
 
 void MainComponent::handleProcessingProgress (int generation, int number, int total, const juce::String& name)
@@ -398,6 +469,7 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
     lastLogFile = juce::File();
     setControlsEnabled (true);
     showFilesReady();
+    dropZone.showReadyToStart(); // nothing runs any more
     setStatus (message);
 
     OrvDialog::showConfirmDialog (this, "Chanfold",

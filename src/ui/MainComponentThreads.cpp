@@ -29,6 +29,10 @@ void MainComponent::FolderScanThread::run()
                             },
                             callbacks.onFinished, callbacks.onText,
                             [this] { return cancelRequested.load() || threadShouldExit(); });
+
+    if (callbacks.onUpdate != nullptr)
+        preflight.setUpdateCallback (callbacks.onUpdate);
+
     preflight.run();
 }
 

@@ -16,7 +16,11 @@ public:
     {
         std::function<void (int current, int total)> onProgress;
         std::function<void (std::vector<juce::File> files)> onFinished;
-        std::function<void (const juce::String& text)> onText;
+        std::function<void (const juce::String& text)> onText;     // the whole text at each send
+
+        // The lines that changed at each send (paced and forced like onText),
+        // at the cost of what changed: what the window uses.
+        std::function<void (const chanfold::ReportUpdate& update)> onUpdate;
     };
 
     FolderScanThread (const chanfold::RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);
@@ -66,9 +70,10 @@ private:
 };
 
 // Stops a worker (running, or finished after posting its last message): sets its
-// stop flag, waits for it to end, then deletes it. A worker is never killed: the runs notice the flag within one read block,
-// far inside the 4000 ms the wait allows, and if one ever took longer the wait
-// goes on rather than tearing a thread down in the middle of a write.
+// stop flag and lets go of it. The message thread does not wait: the worker ends
+// by itself (the runs notice the flag within one read block, a stopped processing
+// run still writes its log's footer and removes its temporary file) and is
+// deleted once it has ended. A worker is never killed in the middle of a write.
 template <typename ThreadType>
 void MainComponent::stopAndDelete (std::unique_ptr<ThreadType>& thread)
 {
@@ -77,9 +82,6 @@ void MainComponent::stopAndDelete (std::unique_ptr<ThreadType>& thread)
 
     thread->requestStop();
     thread->signalThreadShouldExit();
-
-    if (! thread->waitForThreadToExit (4000))
-        thread->waitForThreadToExit (-1);
-
-    thread.reset();
+    endingThreads.push_back (std::move (thread));
+    deleteEndedThreads();
 }

@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <cmath>
+#include <string>
 
 RichTerminal::ContentComponent::ContentComponent (RichTerminal& owner) : terminal (owner)
 {
@@ -10,34 +11,40 @@ RichTerminal::ContentComponent::ContentComponent (RichTerminal& owner) : termina
 
 void RichTerminal::ContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (terminal.backgroundColour);
+    if (! terminal.backgroundColour.isTransparent())
+        g.fillAll (terminal.backgroundColour);
+
     g.setFont (terminal.font);
 
     const auto clip = g.getClipBounds();
     const auto width = getWidth();
     const auto lineHeight = terminal.lineHeight;
-    int y = 4;
+    const auto numLines = (int) terminal.lines.size();
 
-    for (const auto& line : terminal.lines)
+    // Only the lines inside the clip region are walked.
+    const auto first = juce::jlimit (0, numLines, (clip.getY() - topMargin) / lineHeight);
+    const auto end = juce::jlimit (0, numLines, (clip.getBottom() - topMargin) / lineHeight + 1);
+
+    for (int index = first; index < end; ++index)
     {
-        // Lines outside the clip region would draw nothing.
-        if (y + lineHeight > clip.getY() && y < clip.getBottom())
+        // Each line is drawn from an origin at its top, which keeps the text's
+        // coordinates small however tall the content grows.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin ({ 0, topMargin + index * lineHeight });
+
+        float x = 4.0f;
+
+        for (const auto& run : terminal.lines[(size_t) index])
         {
-            float x = 4.0f;
-
-            for (const auto& run : line)
-            {
-                g.setColour (run.colour);
-                g.drawText (run.text, juce::Rectangle<int> (juce::roundToInt (x), y, width, lineHeight),
-                            juce::Justification::topLeft, false);
-                x += terminal.font.getStringWidthFloat (run.text);
-            }
+            g.setColour (run.colour);
+            g.drawText (run.text, juce::Rectangle<int> (juce::roundToInt (x), 0, width, lineHeight),
+                        juce::Justification::topLeft, false);
+            x += terminal.font.getStringWidthFloat (run.text);
         }
-
-        y += lineHeight;
     }
 }
 
+//==============================================================================
 RichTerminal::RichTerminal()
     : content (std::make_unique<ContentComponent> (*this))
 {
@@ -54,17 +61,77 @@ RichTerminal::~RichTerminal()
 
 void RichTerminal::appendLine (const TerminalLine& line)
 {
-    lines.push_back (line);
-    updateContentSize();
-    scrollToBottom();
-    content->repaint();
+    appendLogicalLines ({ LogicalLine { line } });
+}
+
+void RichTerminal::appendLogicalLines (std::vector<LogicalLine> newLines)
+{
+    replaceLogicalLinesFrom (getNumLogicalLines(), std::move (newLines));
+}
+
+void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, std::vector<LogicalLine> newLines)
+{
+    const bool follow = isScrolledToBottom();
+    const auto first = (size_t) juce::jlimit (0, getNumLogicalLines(), firstLogicalLine);
+    const auto firstDisplayLine = first < logicalLineStarts.size() ? (size_t) logicalLineStarts[first] : lines.size();
+
+    discardLinesFrom (firstDisplayLine);
+    logicalLineStarts.resize (first);
+
+    for (auto& logicalLine : newLines)
+    {
+        logicalLineStarts.push_back ((int) lines.size());
+
+        for (auto& displayLine : logicalLine)
+            lines.push_back (std::move (displayLine));
+    }
+
+    linesChanged ((int) firstDisplayLine, follow);
+}
+
+void RichTerminal::discardLinesFrom (size_t firstDisplayLine)
+{
+    const auto count = lines.size() - juce::jmin (firstDisplayLine, lines.size());
+
+    if (count < linesFreedLater)
+    {
+        lines.erase (lines.begin() + (std::ptrdiff_t) firstDisplayLine, lines.end());
+        return;
+    }
+
+    // Freeing a long report's lines at once (a million strings after a large
+    // run) would keep the message thread busy for a noticeable time, and so
+    // would the allocator's tidying after freeing them on another thread: they
+    // are set aside and freed a slice at a time.
+    if (firstDisplayLine == 0 && linesToFree.empty())
+    {
+        linesToFree.swap (lines);
+    }
+    else
+    {
+        linesToFree.insert (linesToFree.end(),
+                            std::make_move_iterator (lines.begin() + (std::ptrdiff_t) firstDisplayLine),
+                            std::make_move_iterator (lines.end()));
+        lines.resize (firstDisplayLine);
+    }
+
+    lineFreeing.startTimer (20);
+}
+
+void RichTerminal::freeSomeDiscardedLines()
+{
+    linesToFree.resize (linesToFree.size() - juce::jmin (linesToFree.size(), linesFreedPerSlice));
+
+    if (linesToFree.empty())
+    {
+        std::vector<TerminalLine>().swap (linesToFree);
+        lineFreeing.stopTimer();
+    }
 }
 
 void RichTerminal::clear()
 {
-    lines.clear();
-    updateContentSize();
-    content->repaint();
+    replaceLogicalLinesFrom (0, {});
 }
 
 void RichTerminal::setFont (const juce::Font& newFont)
@@ -81,19 +148,39 @@ void RichTerminal::setBackgroundColour (juce::Colour colour)
     content->repaint();
 }
 
+void RichTerminal::setUnderlayColour (juce::Colour colour)
+{
+    underlayColour = colour;
+    setOpaque (colour.isOpaque());
+    repaint();
+}
+
+void RichTerminal::paint (juce::Graphics& g)
+{
+    if (underlayColour.isOpaque())
+        g.fillAll (underlayColour);
+}
+
 juce::String RichTerminal::getPlainText() const
 {
-    juce::String text;
+    // Gathered as UTF-8 in one buffer and made a String once: appending to a
+    // String grows it to the exact size each time, which is quadratic.
+    std::string text;
 
     for (const auto& line : lines)
     {
         for (const auto& run : line)
-            text << run.text;
+            text.append (run.text.toRawUTF8(), run.text.getNumBytesAsUTF8());
 
-        text << "\n";
+        text.push_back ('\n');
     }
 
-    return text;
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+bool RichTerminal::isScrolledToBottom() const
+{
+    return viewport.getViewPositionY() >= content->getHeight() - viewport.getHeight();
 }
 
 void RichTerminal::resized()
@@ -102,13 +189,26 @@ void RichTerminal::resized()
     updateContentSize();
 }
 
+void RichTerminal::linesChanged (int firstChangedLine, bool followNewLines)
+{
+    updateContentSize();
+
+    if (followNewLines)
+        scrollToBottom();
+
+    // The changed lines and everything below them; the viewport limits it to
+    // what is on screen.
+    const auto top = topMargin + firstChangedLine * lineHeight;
+    content->repaint (0, top, content->getWidth(), juce::jmax (0, content->getHeight() - top));
+}
+
 void RichTerminal::updateContentSize()
 {
     if (content == nullptr)
         return;
 
     content->setSize (juce::jmax (1, viewport.getWidth()),
-                      juce::jmax (viewport.getHeight(), (int) lines.size() * lineHeight + 8));
+                      juce::jmax (viewport.getHeight(), (int) lines.size() * lineHeight + 2 * topMargin));
 }
 
 void RichTerminal::scrollToBottom()

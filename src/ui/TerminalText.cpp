@@ -15,6 +15,20 @@ namespace
         "Deets", "Orvane Chanfold | Process complete.", "Orvane Chanfold run log", "Target folder path:", "Preflight summary:",
     };
 
+    // Summary sentences that start with a count ("490 files will be ..."): what
+    // follows the count and its space. They are sentences, not file lines.
+    const char* const countSentenceTails[] = {
+        "files will be skipped because they are multi-channel files:",
+        "files will be converted from stereo to mono (silent side stripped):",
+        "files will be converted from stereo to mono (dual-mono detected):",
+        "files will be converted from stereo to mono (panned mono detected):",
+        "mono L/R pairs will be joined into stereo:",
+    };
+
+    // The large-file sentence is longer than a display line; its first display
+    // line starts with this.
+    const char* const largeFilesSentenceStart = "files are over 512MB.";
+
     std::u32string toCodePoints (const juce::String& s)
     {
         std::u32string result;
@@ -47,16 +61,43 @@ namespace
         return c >= '0' && c <= '9';
     }
 
+    // The length of a file number at `from`: three or more decimal digits (001,
+    // 1000, 12345) followed by a space; 0 when there is none.
+    int fileNumberLength (const juce::String& line, int from)
+    {
+        auto p = line.getCharPointer() + from;
+        int digits = 0;
+
+        while (isDigit (*p))
+        {
+            ++digits;
+            ++p;
+        }
+
+        return digits >= 3 && *p == ' ' ? digits : 0;
+    }
+
+    bool isCountSentence (const juce::String& afterCount)
+    {
+        for (auto* tail : countSentenceTails)
+            if (afterCount == tail)
+                return true;
+
+        return afterCount.startsWith (largeFilesSentenceStart);
+    }
+
     // The runs [0, b1), [b1, b2), ... of a line, in the given colours.
     TerminalLine runsAt (const juce::String& line, std::initializer_list<std::pair<int, juce::Colour>> starts)
     {
         TerminalLine runs;
-        const auto boundaries = std::vector<std::pair<int, juce::Colour>> (starts);
+        runs.reserve (starts.size());
+        const auto* boundaries = starts.begin();
+        const auto count = starts.size();
 
-        for (size_t i = 0; i < boundaries.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             const auto from = boundaries[i].first;
-            const auto to = i + 1 < boundaries.size() ? boundaries[i + 1].first : line.length();
+            const auto to = i + 1 < count ? boundaries[i + 1].first : line.length();
             runs.push_back ({ line.substring (from, to), boundaries[i].second });
         }
 
@@ -137,8 +178,8 @@ TerminalLine styleTerminalLine (const juce::String& line)
     {
         int p = 11;
 
-        if (length >= p + 4 && isDigit (line[p]) && isDigit (line[p + 1]) && isDigit (line[p + 2]) && line[p + 3] == ' ')
-            p += 4;
+        if (const auto digits = fileNumberLength (line, p); digits > 0)
+            p += digits + 1;
 
         const auto a = line.indexOf (" -> ");
 
@@ -154,14 +195,15 @@ TerminalLine styleTerminalLine (const juce::String& line)
             return runsAt (line, { { 0, grey }, { s + 1, accent } });
     }
 
-    if (length >= 4 && isDigit (line[0]) && isDigit (line[1]) && isDigit (line[2]) && line[3] == ' ')
+    if (const auto digits = fileNumberLength (line, 0); digits > 0 && ! isCountSentence (line.substring (digits + 1)))
     {
+        const auto nameStart = digits + 1;
         const auto b = line.indexOf (" (");
 
-        if (b <= 4)
-            return runsAt (line, { { 0, grey }, { 4, accent } });
+        if (b <= nameStart)
+            return runsAt (line, { { 0, grey }, { nameStart, accent } });
 
-        return runsAt (line, { { 0, grey }, { 4, accent }, { b, grey } });
+        return runsAt (line, { { 0, grey }, { nameStart, accent }, { b, grey } });
     }
 
     if (line.startsWith ("Found ") && line.endsWith (":"))
@@ -175,19 +217,80 @@ TerminalLine styleTerminalLine (const juce::String& line)
     return { { line, grey } };
 }
 
+std::vector<TerminalLine> terminalDisplayLines (const juce::String& text)
+{
+    std::vector<TerminalLine> displayLines;
+
+    for (const auto& displayLine : wrapTerminalLine (text))
+        displayLines.push_back (styleTerminalLine (displayLine));
+
+    return displayLines;
+}
+
+namespace
+{
+    std::vector<RichTerminal::LogicalLine> logicalLinesFor (const juce::StringArray& texts)
+    {
+        std::vector<RichTerminal::LogicalLine> logicalLines;
+        logicalLines.reserve ((size_t) texts.size() + 1);
+
+        for (const auto& text : texts)
+            logicalLines.push_back (terminalDisplayLines (text));
+
+        return logicalLines;
+    }
+
+    // The display lines of one report line as setTerminalText shows it: a line
+    // that holds line breaks of its own falls apart at them, just as it does
+    // when the whole report (each line followed by a line feed) is split.
+    RichTerminal::LogicalLine reportLineDisplayLines (const juce::String& line)
+    {
+        if (! line.containsAnyOf ("\r\n"))
+            return terminalDisplayLines (line);
+
+        juce::StringArray parts;
+        parts.addLines (line + "\n");
+        parts.remove (parts.size() - 1); // what follows the line feed belongs to the next line
+
+        RichTerminal::LogicalLine displayLines;
+
+        for (const auto& part : parts)
+            for (auto& displayLine : terminalDisplayLines (part))
+                displayLines.push_back (std::move (displayLine));
+
+        return displayLines;
+    }
+}
+
 void appendTerminalText (RichTerminal& terminal, const juce::String& text)
 {
-    for (const auto& displayLine : wrapTerminalLine (text))
-        terminal.appendLine (styleTerminalLine (displayLine));
+    terminal.appendLogicalLines ({ terminalDisplayLines (text) });
+}
+
+void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts)
+{
+    terminal.appendLogicalLines (logicalLinesFor (texts));
 }
 
 void setTerminalText (RichTerminal& terminal, const juce::String& text)
 {
-    terminal.clear();
-
     juce::StringArray lines;
     lines.addLines (text);
 
+    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (lines));
+}
+
+void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines)
+{
+    std::vector<RichTerminal::LogicalLine> logicalLines;
+    logicalLines.reserve ((size_t) lines.size() + 1);
+
     for (const auto& line : lines)
-        appendTerminalText (terminal, line);
+        logicalLines.push_back (reportLineDisplayLines (line));
+
+    // The line feed after the report's last line leaves an empty last line.
+    if (firstLine + lines.size() > 0)
+        logicalLines.push_back (terminalDisplayLines ({}));
+
+    terminal.replaceLogicalLinesFrom (firstLine, std::move (logicalLines));
 }

@@ -20,8 +20,22 @@ juce::StringArray wrapTerminalLine (const juce::String& line);
 // values accent pink, by the line's pattern.
 TerminalLine styleTerminalLine (const juce::String& line);
 
+// The display lines of one logical line: wrapped, then styled.
+std::vector<TerminalLine> terminalDisplayLines (const juce::String& text);
+
 // Appends one logical line (wrapped and styled) to the terminal.
 void appendTerminalText (RichTerminal& terminal, const juce::String& text);
 
+// Appends logical lines (each wrapped and styled) in order, with one layout and
+// one repaint for all of them.
+void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts);
+
 // Clears the terminal, then appends every line of the text, empty ones included.
 void setTerminalText (RichTerminal& terminal, const juce::String& text);
+
+// A report shown line by line: the terminal holds report lines 0 .. firstLine - 1
+// from earlier changes (the first change starts at 0), and `lines` replace
+// everything from report line firstLine on. The terminal then shows exactly what
+// setTerminalText shows for the whole report (every line followed by a line
+// feed), at the cost of the lines given.
+void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines);

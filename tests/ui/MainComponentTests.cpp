@@ -53,6 +53,16 @@ namespace
         testaudio::writeAudio (folder.file ("Hat.aif"), { testaudio::sine (11025, 3000.0, 0.3) });
     }
 
+    // `count` tiny files in ten subfolders: enough for runs that last a while.
+    void writeTinyLibrary (const TempFolder& folder, int count)
+    {
+        const auto tone = testaudio::sine (64, 440.0, 0.5);
+
+        for (int i = 0; i < count; ++i)
+            testaudio::writeAudio (folder.file ("Set " + juce::String (i % 10) + "/Take " + juce::String (i) + ".wav"),
+                                   { tone }, 44100.0, 16);
+    }
+
     // The message of the newest dialog, or "" without one.
     juce::String topDialogMessage (MainComponent& c)
     {
@@ -231,7 +241,7 @@ TEST_F (MainComponentFixture, ControlsSitAtTheirLayoutRectangles)
         { &c.getSettingsAreaButton(), R (24, 36, 384, 72) },
         { &c.getDropZone(), R (48, 132, 336, 144) },
         { &c.getStatusLabel(), R (66, 728, 300, 56) },
-        { &c.getTerminal(), R (444, 60, 624, 720) },
+        { &c.getTerminal(), R (444, 104, 624, 676) },   // below SAVE LOG
         { &c.getSaveLogButton(), R (952, 64, 112, 32) },
         { &c.getProgressLogo(), R (48, 672, 336, 24) },
         { &c.getStartStopButton(), R (48, 600, 144, 48) },
@@ -440,6 +450,8 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
     EXPECT_TRUE (message.endsWith (").")) << message;
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_FALSE (c->getShowFolderButton().isEnabled());
+    EXPECT_FALSE (c->getDropZone().isBusy()) << "nothing runs: no busy animation";
+    EXPECT_EQ (c->getDropZone().getTopLine().getMode(), DropZoneComponent::DropZoneTopLine::preflightDone);
     EXPECT_EQ (c->getDialogCount(), 1);
     EXPECT_EQ (topDialogMessage (*c), message + "\n\nPlease check folder permissions, disk access, "
                                                 "or whether the folder is locked by another app.");
@@ -451,6 +463,131 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
     EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
+}
+
+TEST_F (MainComponentFixture, StopDuringTheRefreshOfALargeFolderEndsInTheStoppedStateAndNothingFollows)
+{
+    writeTinyLibrary (library, 2000);
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
+
+    // A changed setting makes START refresh the list, then process by itself.
+    c.getOptionToggle (MainComponent::prefixRow).setToggleState (true, juce::sendNotificationSync);
+    c.onStartClicked();
+    ASSERT_TRUE (c.isPreflightRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return c.getProgress() > 0.0; }));
+    ASSERT_TRUE (c.isPreflightRunning()) << "the preflight must still run when STOP is clicked";
+
+    // STOP, as a click on the label the user sees.
+    auto& button = c.getStartStopButton();
+    button.labelDrawn ("STOP", juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1.0));
+    button.setPressOfClick (juce::Time::getCurrentTime());
+    button.onClick();
+    button.setPressOfClick ({});
+
+    const auto stopped = [&]
+    {
+        EXPECT_FALSE (c.isPreflightRunning());
+        EXPECT_FALSE (c.isProcessingRunning());
+        EXPECT_EQ (status (c), "Preflight stopped. Click START to run preflight again.");
+        EXPECT_EQ (button.getButtonText(), "START");
+        EXPECT_TRUE (c.areControlsEnabled());
+        EXPECT_TRUE (c.getTerminal().getPlainText().startsWith ("\n\nPreflight stopped."));
+    };
+
+    stopped();
+
+    // The stopped run ends by itself and nothing of it comes back.
+    ASSERT_TRUE (pumpUntil ([&] { return c.getNumEndingThreads() == 0; }));
+    pumpFor (300);
+    stopped();
+    EXPECT_TRUE (outputFolders (library.path()).isEmpty()) << "no processing may follow";
+}
+
+TEST_F (MainComponentFixture, AClickPressedBeforeTheLabelChangedNeverStartsARun)
+{
+    auto c = componentWithFilesReady();
+    auto& button = c->getStartStopButton();
+    const auto now = juce::Time::getCurrentTime();
+    const auto seconds = [] (double n) { return juce::RelativeTime::seconds (n); };
+
+    // The user pressed STOP; the click arrives after the preflight finished and
+    // the button shows START.
+    button.labelDrawn ("STOP", now - seconds (3));
+    button.labelDrawn ("START", now - seconds (1));
+
+    struct Case
+    {
+        const char* name;
+        std::optional<juce::Time> press;
+        const char* labelNowShown;
+        bool starts;
+    };
+
+    const Case cases[] = {
+        { "pressed while STOP was shown", now - seconds (2), "START", false },
+        { "pressed on START, but the label changed before it was drawn", now, "STOP", false },
+        { "pressed on the START the user sees", now, "START", true },
+        { "a keyboard click", std::nullopt, "START", true },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        button.setButtonText (k.labelNowShown);
+        button.setPressOfClick (k.press);
+        button.onClick();
+        button.setPressOfClick ({});
+
+        EXPECT_EQ (c->isProcessingRunning(), k.starts);
+
+        if (c->isProcessingRunning())
+        {
+            c->onStartClicked(); // STOP it again for the next case
+            button.labelDrawn ("STOP", now - seconds (3));
+            button.labelDrawn ("START", now - seconds (1));
+        }
+    }
+
+    pumpFor (300);
+    EXPECT_EQ (c->getDialogCount(), 0);
+}
+
+TEST_F (MainComponentFixture, ChoosingAFolderDuringProcessingEndsThatRunLikeStop)
+{
+    writeTinyLibrary (library, 600);
+    TempFolder other;
+    writeLibrary (other);
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
+    c.onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return c.getProgress() > 0.0; }));
+    ASSERT_TRUE (c.isProcessingRunning());
+
+    c.onFolderSelected (other.path());
+    EXPECT_FALSE (c.isProcessingRunning());
+    EXPECT_TRUE (c.isPreflightRunning());
+
+    ASSERT_TRUE (pumpUntil ([&] { return c.getNumEndingThreads() == 0 && ! c.isPreflightRunning(); }));
+    EXPECT_EQ (status (c), "Files ready\nClick on START to start the process");
+    EXPECT_EQ (c.getTargetFolder(), other.path());
+
+    // The abandoned run wrote its log's footer and left no temporary file.
+    const auto outputs = outputFolders (library.path());
+    ASSERT_EQ (outputs.size(), 1);
+    const auto logs = outputs[0].findChildFiles (juce::File::findFiles, false, "cfd log *.txt");
+    ASSERT_EQ (logs.size(), 1);
+    EXPECT_TRUE (logs[0].loadFileAsString().trimEnd().endsWith ("Orvane Chanfold | Process complete."));
+    EXPECT_TRUE (library.path().findChildFiles (juce::File::findFiles, true, "*.cfdtmp-*").isEmpty());
+
+    // The terminal shows the new folder's report only.
+    const auto text = c.getTerminal().getPlainText();
+    EXPECT_TRUE (text.contains (other.path().getFullPathName()));
+    EXPECT_FALSE (text.contains ("Processed:"));
 }
 
 TEST_F (MainComponentFixture, AFolderWithoutAudioEndsInNoFilesAndPathsThatAreNotFoldersAreIgnored)

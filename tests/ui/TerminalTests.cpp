@@ -3,7 +3,9 @@
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/RichTerminal.h"
+#include "ui/RunMailbox.h"
 #include "ui/TerminalText.h"
+#include "TestAudio.h"
 
 namespace
 {
@@ -175,6 +177,56 @@ TEST (TerminalStyling, EachRuleAndItsFallThrough)
     expectRuns ("      continued/kick.wav", { { "      continued/kick.wav", grey } });
 }
 
+TEST (TerminalStyling, FileLinesOfEveryNumberWidthAndSentencesThatStartWithACount)
+{
+    const auto grey = textGrey;
+    const auto pink = accentPink;
+
+    struct Case
+    {
+        const char* line;
+        std::vector<::Run> runs;
+    };
+
+    const Case cases[] = {
+        // File lines: the number and its space grey, the name pink, the remark grey.
+        { "001 Kick.wav (mono, size 0.2MB)", { { "001 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
+        { "1000 Kick.wav (mono, size 0.2MB)", { { "1000 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
+        { "12345 Sub/Kick.wav (stereo, size 1MB)", { { "12345 ", grey }, { "Sub/Kick.wav", pink }, { " (stereo, size 1MB)", grey } } },
+        { "100000 Kick.wav", { { "100000 ", grey }, { "Kick.wav", pink } } },
+        { "1005 Snare L.wav + Snare R.wav -> Snare_ST.wav", { { "1005 ", grey }, { "Snare L.wav + Snare R.wav -> Snare_ST.wav", pink } } },
+        { "Processed: 1000 Kick.wav -> Mono Files/Kick.wav",
+          { { "Processed: 1000 ", grey }, { "Kick.wav", pink }, { " -> Mono Files/Kick.wav", grey } } },
+        { "Processed: 12345 Kick.wav -> Copied", { { "Processed: 12345 ", grey }, { "Kick.wav", pink }, { " -> Copied", grey } } },
+
+        // Not file numbers: fewer than three digits, or no space after them.
+        { "12 Kick.wav", { { "12 Kick.wav", grey } } },
+        { "1000Kick.wav", { { "1000Kick.wav", grey } } },
+
+        // Summary sentences that start with a count, whatever its width.
+        { "490 files will be converted from stereo to mono (dual-mono detected):",
+          { { "490 files will be converted from stereo to mono (dual-mono detected):", grey } } },
+        { "12345 files will be converted from stereo to mono (silent side stripped):",
+          { { "12345 files will be converted from stereo to mono (silent side stripped):", grey } } },
+        { "1000 files will be converted from stereo to mono (panned mono detected):",
+          { { "1000 files will be converted from stereo to mono (panned mono detected):", grey } } },
+        { "250 files will be skipped because they are multi-channel files:",
+          { { "250 files will be skipped because they are multi-channel files:", grey } } },
+        { "120 mono L/R pairs will be joined into stereo:", { { "120 mono L/R pairs will be joined into stereo:", grey } } },
+        { "12 mono L/R pairs will be joined into stereo:", { { "12 mono L/R pairs will be joined into stereo:", grey } } },
+        { "3 files are over 512MB. If resampling is enabled, these files will be",
+          { { "3 files are over 512MB. If resampling is enabled, these files will be", grey } } },
+        { "300 files are over 512MB. If resampling is enabled, these files will be",
+          { { "300 files are over 512MB. If resampling is enabled, these files will be", grey } } },
+
+        // A file whose name merely starts like a sentence is still a file.
+        { "490 files will be.wav (mono, size 0MB)", { { "490 ", grey }, { "files will be.wav", pink }, { " (mono, size 0MB)", grey } } },
+    };
+
+    for (const auto& c : cases)
+        expectRuns (c.line, c.runs);
+}
+
 TEST (RichTerminal, LinesAccumulateAndReadBackAsPlainText)
 {
     RichTerminal terminal;
@@ -209,21 +261,71 @@ TEST (RichTerminal, SetTextSplitsAtEveryKindOfLineBreak)
     EXPECT_EQ (terminal.getNumLines(), 0);
 }
 
-TEST (RichTerminal, AppendingBringsTheNewestLineIntoView)
+TEST (RichTerminal, FollowsNewLinesOnlyWhileScrolledToTheBottom)
+{
+    RichTerminal terminal;
+    terminal.setBounds (0, 0, 400, 100);
+    auto& viewport = terminal.getViewport();
+    const auto bottom = [&] { return terminal.getContent().getHeight() - viewport.getHeight(); };
+
+    // At the bottom (where it starts) it follows.
+    for (int i = 0; i < 40; ++i)
+        appendTerminalText (terminal, "line " + juce::String (i));
+
+    EXPECT_TRUE (terminal.isScrolledToBottom());
+    EXPECT_EQ (viewport.getViewPositionY(), bottom());
+
+    // Scrolled up, it stays where the user left it, whatever is added or replaced.
+    viewport.setViewPosition (0, 57);
+
+    appendTerminalText (terminal, "newest");
+    appendTerminalLines (terminal, { "one", "two", "three" });
+    applyReportUpdate (terminal, 30, { "replaced", "and more" });
+    EXPECT_EQ (viewport.getViewPositionY(), 57);
+    EXPECT_FALSE (terminal.isScrolledToBottom());
+
+    // Back at the bottom, it follows again.
+    viewport.setViewPosition (0, bottom());
+    appendTerminalLines (terminal, { "four", "five" });
+    EXPECT_EQ (viewport.getViewPositionY(), bottom());
+    EXPECT_TRUE (terminal.getPlainText().endsWith ("four\nfive\n"));
+
+    // Clearing leaves nothing to scroll: the next lines are followed.
+    viewport.setViewPosition (0, 0);
+    terminal.clear();
+    EXPECT_TRUE (terminal.isScrolledToBottom());
+
+    for (int i = 0; i < 40; ++i)
+        appendTerminalText (terminal, "again " + juce::String (i));
+
+    EXPECT_EQ (viewport.getViewPositionY(), bottom());
+}
+
+TEST (RichTerminal, LongReportsAreCutAndClearedWhole)
 {
     RichTerminal terminal;
     terminal.setBounds (0, 0, 400, 100);
 
-    for (int i = 0; i < 40; ++i)
-        appendTerminalText (terminal, "line " + juce::String (i));
+    juce::StringArray many;
 
-    auto& viewport = terminal.getViewport();
-    const auto bottom = terminal.getContent().getHeight() - viewport.getHeight();
-    EXPECT_EQ (viewport.getViewPositionY(), bottom);
+    for (int i = 0; i < 30000; ++i)
+        many.add ("line " + juce::String (i));
 
-    viewport.setViewPosition (0, 0);
-    appendTerminalText (terminal, "newest");
-    EXPECT_EQ (viewport.getViewPositionY(), terminal.getContent().getHeight() - viewport.getHeight());
+    // Cutting a long tail (its lines are freed elsewhere) leaves exactly the head.
+    appendTerminalLines (terminal, many);
+    applyReportUpdate (terminal, 3, { "new" });
+    EXPECT_EQ (terminal.getPlainText(), "line 0\nline 1\nline 2\nnew\n\n");
+    EXPECT_EQ (terminal.getContent().getHeight(), juce::jmax (100, 5 * 19 + 8));
+
+    appendTerminalLines (terminal, many);
+    EXPECT_EQ (terminal.getNumLines(), 30005);
+    terminal.clear();
+    EXPECT_EQ (terminal.getNumLines(), 0);
+    EXPECT_EQ (terminal.getPlainText(), "");
+
+    appendTerminalLines (terminal, many);
+    setTerminalText (terminal, "stopped\n");
+    EXPECT_EQ (terminal.getPlainText(), "stopped\n\n");
 }
 
 TEST (RichTerminal, FontSetsTheLineHeight)
@@ -261,4 +363,219 @@ TEST (RichTerminal, PaintsRunsInTheirColoursOverTheBackground)
 
     EXPECT_GT (greyInk, 10);
     EXPECT_GT (pinkInk, 50);
+}
+
+//==============================================================================
+namespace
+{
+    using ReportUpdate = chanfold::ReportUpdate;
+
+    ReportUpdate update (int firstLine, juce::StringArray lines)
+    {
+        ReportUpdate u;
+        u.firstLine = firstLine;
+        u.lines = std::move (lines);
+        return u;
+    }
+
+    // What the receiver of the updates holds: its lines up to firstLine, then the new ones.
+    void applyToModel (juce::StringArray& model, const ReportUpdate& u)
+    {
+        model.removeRange (u.firstLine, model.size() - u.firstLine);
+        model.addArray (u.lines);
+    }
+
+    // The whole report as the engine writes it: every line followed by a line feed.
+    juce::String wholeText (const juce::StringArray& lines)
+    {
+        juce::String text;
+
+        for (const auto& line : lines)
+            text << line << "\n";
+
+        return text;
+    }
+
+    // The terminal shows what setTerminalText of the text shows: the same display
+    // lines, run by run and colour by colour, and the same plain text.
+    ::testing::AssertionResult showsWholeText (const RichTerminal& terminal, const juce::String& text)
+    {
+        RichTerminal expected;
+        expected.setBounds (0, 0, 600, 200);
+        setTerminalText (expected, text);
+
+        if (terminal.getPlainText() != expected.getPlainText())
+            return ::testing::AssertionFailure() << "plain text\n[" << terminal.getPlainText() << "]\nexpected\n["
+                                                 << expected.getPlainText() << "]";
+
+        if (terminal.getNumLines() != expected.getNumLines())
+            return ::testing::AssertionFailure() << terminal.getNumLines() << " display lines, expected " << expected.getNumLines();
+
+        for (int i = 0; i < terminal.getNumLines(); ++i)
+        {
+            const auto& a = terminal.getLine (i);
+            const auto& b = expected.getLine (i);
+
+            if (a.size() != b.size())
+                return ::testing::AssertionFailure() << "line " << i << " has " << a.size() << " runs, expected " << b.size();
+
+            for (size_t r = 0; r < a.size(); ++r)
+                if (a[r].text != b[r].text || a[r].colour != b[r].colour)
+                    return ::testing::AssertionFailure() << "line " << i << " run " << r << " '" << a[r].text << "'";
+        }
+
+        return ::testing::AssertionSuccess();
+    }
+
+    juce::String longPath (int length)
+    {
+        return wordyPath (length);
+    }
+
+    struct UpdateSequence
+    {
+        const char* name;
+        std::vector<ReportUpdate> updates;
+    };
+
+    std::vector<UpdateSequence> updateSequences()
+    {
+        const juce::StringArray header { "Target folder path:", "/data/Samples/Drums", "", "Found 3 audio files in Drums:", "" };
+
+        return {
+            { "grows a file at a time, each reading line replaced by its file line",
+              { update (0, header),
+                update (5, { "Reading Hat.wav..." }),
+                update (5, { "001 Hat.wav (stereo, size 1.2MB)", "Reading Kick.wav..." }),
+                update (6, { "002 Kick.wav (mono, size 0.5MB)", "Reading Pad.aif...", }),
+                update (7, { "003 Pad.aif (stereo, size 10MB)" }),
+                update (8, { "", "Preflight summary:", "", "1 files will be converted from stereo to mono (dual-mono detected):",
+                             "001 Hat.wav", "",
+                             "Output settings: 48000 Hz, 24-bit, normalised to -3.0 dBFS peak, and a few more words to wrap.",
+                             "", "No duplicate, empty, or clipped files detected.", "" }) } },
+
+            { "edits in the middle, shrinks, restarts from the top",
+              { update (0, { "a", "b", "c", "d", "e" }),
+                update (2, { "x" }),
+                update (1, { "y", "z", "w", "v" }),
+                update (4, {}),
+                update (0, { "only" }),
+                update (1, { "" }),
+                update (0, { "Found 1000 audio files in Big:", "1000 Kick.wav (mono, size 0MB)" }) } },
+
+            { "lines that hold line breaks, and long wrapped lines",
+              { update (0, { "Target folder path:", longPath (150), "" }),
+                update (3, { "with\r\nbreak", "cr\ralone", "ends with cr\r", "ends with lf\n", "Path: " + longPath (160) }),
+                update (4, { "\n", "", "\r\n\r\n", "Output (Stereo): " + longPath (190) }),
+                update (2, { "" }) } },
+
+            { "empty reports",
+              { update (0, {}),
+                update (0, { "a" }),
+                update (1, {}),
+                update (0, {}) } },
+        };
+    }
+}
+
+TEST (TerminalReport, UpdatesShowWhatTheWholeTextShows)
+{
+    for (const auto& sequence : updateSequences())
+    {
+        SCOPED_TRACE (sequence.name);
+        RichTerminal terminal;
+        terminal.setBounds (0, 0, 600, 200);
+        juce::StringArray model;
+
+        for (size_t i = 0; i < sequence.updates.size(); ++i)
+        {
+            const auto& u = sequence.updates[i];
+            applyReportUpdate (terminal, u.firstLine, u.lines);
+            applyToModel (model, u);
+
+            EXPECT_TRUE (showsWholeText (terminal, wholeText (model))) << "after update " << i;
+        }
+    }
+}
+
+TEST (TerminalReport, WaitingUpdatesMergedAndDeliveredInSlicesShowTheSame)
+{
+    for (const auto& sequence : updateSequences())
+    {
+        for (int slice : { 1, 2, 1000 })
+        {
+            for (int deliverEvery : { 1, 2, 100 })
+            {
+                SCOPED_TRACE (juce::String (sequence.name) + ", slice " + juce::String (slice) + ", deliver every "
+                              + juce::String (deliverEvery));
+                RichTerminal terminal;
+                terminal.setBounds (0, 0, 600, 200);
+                juce::StringArray model;
+                RunMailbox mailbox;
+
+                RunMailbox::Receiver receiver;
+                receiver.reportUpdate = [&] (int, const ReportUpdate& u) { applyReportUpdate (terminal, u.firstLine, u.lines); };
+
+                for (size_t i = 0; i < sequence.updates.size(); ++i)
+                {
+                    mailbox.postReportUpdate (7, sequence.updates[i]);
+                    applyToModel (model, sequence.updates[i]);
+
+                    // A deadline already passed: one slice is delivered.
+                    if ((int) i % deliverEvery == deliverEvery - 1)
+                        mailbox.deliver (receiver, 0.0, slice);
+                }
+
+                EXPECT_TRUE (mailbox.deliver (receiver, 1.0e300, slice));
+                EXPECT_TRUE (showsWholeText (terminal, wholeText (model)));
+            }
+        }
+    }
+}
+
+TEST (TerminalReport, ALivePreflightShowsItsFinalReport)
+{
+    testaudio::TempFolder library;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto tone = testaudio::sine (400 + 10 * i, 200.0 + i, i % 7 == 0 ? 0.0 : 0.5);
+        const auto name = "Set " + juce::String (i % 3) + "/Take " + juce::String (i) + (i % 4 == 0 ? ".aif" : ".wav");
+
+        if (i % 3 == 0)
+            testaudio::writeAudio (library.file (name), { tone });
+        else
+            testaudio::writeAudio (library.file (name), { tone, i % 3 == 1 ? tone : testaudio::noise (400, 0.5, (unsigned) i) });
+    }
+
+    library.file ("Set 1/broken.wav").replaceWithText ("not audio");
+
+    // Every flush is due (the clock jumps a second at each look), so the run
+    // sends an update at every line it writes or changes.
+    juce::uint32 now = 1000;
+    auto settings = chanfold::RunSettings {};
+    settings.includeSubfolders = true;
+
+    RichTerminal terminal;
+    terminal.setBounds (0, 0, 600, 200);
+    RunMailbox mailbox;
+    RunMailbox::Receiver receiver;
+    receiver.reportUpdate = [&] (int, const ReportUpdate& u) { applyReportUpdate (terminal, u.firstLine, u.lines); };
+    int updates = 0;
+
+    // Each update waits in the mailbox, merging with what waits there, and one
+    // slice of three lines is delivered after each.
+    chanfold::PreflightRun preflight (settings, library.path(), {}, {}, {}, {}, [&now] { return now += 1000; });
+    preflight.setUpdateCallback ([&] (const ReportUpdate& u)
+                                 {
+                                     ++updates;
+                                     mailbox.postReportUpdate (1, u);
+                                     mailbox.deliver (receiver, 0.0, 3);
+                                 });
+
+    ASSERT_TRUE (preflight.run());
+    EXPECT_GT (updates, 40);
+
+    EXPECT_TRUE (mailbox.deliver (receiver, 1.0e300, 3));
+    EXPECT_TRUE (showsWholeText (terminal, preflight.reportText()));
 }
