@@ -143,7 +143,7 @@ bool PreflightRun::run()
             findings.pairs.push_back (formatFileNumber (pair.leftIndex + 1) + " "
                                       + displayName (pair.left, targetFolder, settings.includeSubfolders) + " + "
                                       + displayName (pair.right, targetFolder, settings.includeSubfolders) + " -> "
-                                      + pair.baseName + "_ST" + pair.left.getFileExtension());
+                                      + joinedFileName (pair));
         }
     }
 

@@ -2,6 +2,8 @@
 // and the messages they post, SHOW FOLDER and SAVE LOG.
 
 #include "ui/MainComponent.h"
+
+#include "model/FileNames.h"
 #include "ui/MainComponentThreads.h"
 
 #include "ui/lookandfeel/EmbeddedDialogs.h"
@@ -501,7 +503,7 @@ void MainComponent::revealOutputFolder()
 
 juce::File MainComponent::logFileForChoice (const juce::File& chosen)
 {
-    if (chosen.getFileExtension().isEmpty())
+    if (extensionOf (chosen).isEmpty())
         return chosen.getSiblingFile (chosen.getFileName() + ".txt");
 
     return chosen;
