@@ -42,6 +42,24 @@ namespace
     };
 }
 
+WantedMeasurements measurementsWanted (const MeasurementRequest& request, int fileChannels, double sampleRate,
+                                       juce::int64 length)
+{
+    WantedMeasurements w;
+    w.stereo = fileChannels == 2 && sampleRate > 0 && length >= 1;
+    w.silentSide = w.stereo && request.silentSide;
+    w.stereoField = w.stereo && request.stereoField;
+    w.peaks = request.peaks && fileChannels >= 1 && length >= 1;
+    w.average = w.peaks && request.averagePeak && fileChannels >= 2;
+    w.bothChannels = w.peaks && request.channels > 1 && fileChannels > 1;
+    w.channelsRead = (w.silentSide || w.stereoField || w.average || w.bothChannels) ? 2 : 1;
+
+    const auto sourceRate = (double) juce::roundToInt (sampleRate);
+    w.resampled = w.peaks && request.resampledRate > 0 && sourceRate > 0.0
+               && (double) request.resampledRate != sourceRate;
+    return w;
+}
+
 FileMeasurements measureFile (juce::AudioFormatReader& reader, const MeasurementRequest& request,
                               const StopCheck& shouldStop)
 {
@@ -52,21 +70,20 @@ FileMeasurements measureFile (juce::AudioFormatReader& reader, const Measurement
     if (reader.sampleRate > 0)
         m.stereoField.durationSeconds = (double) length / reader.sampleRate;
 
-    const bool stereo = fileChannels == 2 && reader.sampleRate > 0 && length >= 1;
-    const bool wantsSide = stereo && request.silentSide;
-    const bool wantsField = stereo && request.stereoField;
-    const bool wantsPeaks = request.peaks && fileChannels >= 1 && length >= 1;
-    const bool wantsAverage = wantsPeaks && request.averagePeak && fileChannels >= 2;
+    const auto wanted = measurementsWanted (request, fileChannels, reader.sampleRate, length);
+    const bool wantsSide = wanted.silentSide;
+    const bool wantsField = wanted.stereoField;
+    const bool wantsPeaks = wanted.peaks;
+    const bool wantsAverage = wanted.average;
 
-    if (! (wantsSide || wantsField || wantsPeaks))
+    if (! wanted.any())
         return m;
 
-    m.bothChannels = wantsPeaks && request.channels > 1 && fileChannels > 1;
-    const int channelsRead = (wantsSide || wantsField || wantsAverage || m.bothChannels) ? 2 : 1;
+    m.bothChannels = wanted.bothChannels;
+    const int channelsRead = wanted.channelsRead;
 
     const auto sourceRate = (double) juce::roundToInt (reader.sampleRate);
-    const bool wantsResampled = wantsPeaks && request.resampledRate > 0 && sourceRate > 0.0
-                             && (double) request.resampledRate != sourceRate;
+    const bool wantsResampled = wanted.resampled;
 
     PeakMeter peaks (wantsAverage);
     SilentSideMeter side;

@@ -46,6 +46,25 @@ struct FileMeasurements
     }
 };
 
+// Which measurements a request gives for a file of these facts: what measureFile
+// runs, and so what its results hold.
+struct WantedMeasurements
+{
+    bool stereo = false;            // two channels, a positive rate, at least one frame
+    bool silentSide = false;
+    bool stereoField = false;
+    bool peaks = false;
+    bool average = false;
+    bool bothChannels = false;
+    bool resampled = false;
+    int channelsRead = 1;
+
+    bool any() const noexcept { return silentSide || stereoField || peaks; }
+};
+
+WantedMeasurements measurementsWanted (const MeasurementRequest& request, int fileChannels, double sampleRate,
+                                       juce::int64 length);
+
 // Decodes the file once, front to back in blocks, and feeds every measurement the
 // request asks for. A stereo measurement needs exactly two channels, a positive rate
 // and at least one frame. The reader is guarded: a read that fails or comes back

@@ -22,7 +22,8 @@ namespace
     // the report goes to stdout once complete. notRead counts the folders and files
     // the scan could not read (the report names them).
     std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs,
-                                                         int& notRead)
+                                                         int& notRead,
+                                                         std::shared_ptr<const MeasuredFiles>* measured = nullptr)
     {
         ProgressLine progress;
         std::optional<std::vector<juce::File>> files;
@@ -42,6 +43,9 @@ namespace
         progress.clear();
         notRead = (int) preflight.getNotRead().size();
 
+        if (measured != nullptr)
+            *measured = preflight.measurements();
+
         if (! finished)
             return std::nullopt;
 
@@ -58,7 +62,8 @@ namespace
 
     // Runs the processing over the preflight's list: every log line to stdout as
     // it is written, the completion message to stderr. Returns the exit status.
-    int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files, int jobs)
+    int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files,
+                       std::shared_ptr<const MeasuredFiles> measured, int jobs)
     {
         ProgressLine progress;
         ProcessingRun::Callbacks callbacks;
@@ -77,6 +82,7 @@ namespace
         ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
                                   [] { return interruptRequested(); });
         processing.setThreadCount (jobs);
+        processing.reuseMeasurements (std::move (measured));
         const auto result = processing.run();
         progress.clear();
 
@@ -164,7 +170,8 @@ int main (int argc, char** argv)
         const auto settings = processOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
         int notRead = 0;
-        auto files = runPreflight (settings, folder, jobs, notRead);
+        std::shared_ptr<const MeasuredFiles> measured;
+        auto files = runPreflight (settings, folder, jobs, notRead, &measured);
 
         if (! files)
         {
@@ -179,7 +186,7 @@ int main (int argc, char** argv)
             return notRead > 0 ? exitFileErrors : 0;
         }
 
-        return runProcessing (settings, folder, std::move (*files), jobs);
+        return runProcessing (settings, folder, std::move (*files), std::move (measured), jobs);
     }
 
     return 0;

@@ -48,6 +48,8 @@ struct PreflightRun::FileResult
     bool stopped = false;
     ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
+    double exactRate = 0.0;        // the reader's rate, unrounded
+    MeasurementRequest request;
     FileMeasurements measured;
 };
 
@@ -153,8 +155,20 @@ bool PreflightRun::run()
     for (int i = 0; i < total; ++i)
         isPairMember[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) > 0;
 
+    measured = std::make_shared<MeasuredFiles>();
+    measured->files = files;
+    measured->stamps.assign ((size_t) total, {});
+    measured->entries.resize ((size_t) total);
     sizes.assign ((size_t) total, 0);
-    pool.forEach (total, [&] (int i, int) { sizes[(size_t) i] = files[(size_t) i].getSize(); });
+
+    // Every file is looked at before any is read: a measurement is only taken up
+    // later for a file whose stamp has not changed since.
+    pool.forEach (total, [&] (int i, int)
+    {
+        const auto stamp = stampOf (files[(size_t) i]);
+        measured->stamps[(size_t) i] = stamp;
+        sizes[(size_t) i] = stamp.isKnown() ? stamp.size : 0;
+    });
 
     if (settings.detectDupEmpty)
     {
@@ -165,6 +179,10 @@ bool PreflightRun::run()
 
         if (! contents.find (files, sizes, takesPart, pool, gate.asCheck()))
             return false;
+
+        measured->contentsFound = true;
+        measured->pairsLeftOut = settings.joinLRMonoPairs;
+        measured->contents = contents;
     }
 
     std::vector<std::unique_ptr<juce::AudioFormatManager>> workerFormats;
@@ -232,6 +250,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
     facts.sampleRate = (int) std::lround (reader->sampleRate);
     facts.bitsPerSample = (int) reader->bitsPerSample;
     facts.lengthInSamples = reader->lengthInSamples;
+    result.exactRate = reader->sampleRate;
 
     if (facts.channels == 1 || facts.channels == 2)
     {
@@ -243,6 +262,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
         request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger,
                           settings.pannedMonoMaxDiffDb };
 
+        result.request = request;
         result.measured = measureFile (*reader, request, gate.asCheck());
         result.stopped = result.measured.status == ReadStatus::stopped;
     }
@@ -283,6 +303,14 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
 
     const auto& facts = result.facts;
     const auto& measured = result.measured;
+    auto& kept = this->measured->entries[(size_t) index];
+    kept.measured = facts.channels == 1 || facts.channels == 2;
+    kept.channels = facts.channels;
+    kept.sampleRate = result.exactRate;
+    kept.bitsPerSample = facts.bitsPerSample;
+    kept.lengthInSamples = facts.lengthInSamples;
+    kept.request = result.request;
+    kept.results = measured;
     setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
     flushText (false);
 

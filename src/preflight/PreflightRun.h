@@ -4,6 +4,7 @@
 #include "preflight/PreflightReport.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
+#include "analysis/MeasuredFiles.h"
 #include "analysis/StopGate.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -70,6 +72,10 @@ public:
     // Live text is sent at most this often, except the header and the summary.
     static constexpr juce::uint32 textIntervalMs = 125;
 
+    // What the run measured of each file and which files are copies of which, for a
+    // processing run over its list; complete once onFinished has been called.
+    std::shared_ptr<const MeasuredFiles> measurements() const { return measured; }
+
     // The folders and files the folder scan could not read (named in the report).
     const std::vector<DiscoveryProblem>& getNotRead() const noexcept { return notRead; }
 
@@ -102,6 +108,7 @@ private:
     juce::AudioFormatManager formats;
     std::vector<juce::int64> sizes;
     ContentGroups contents;
+    std::shared_ptr<MeasuredFiles> measured;
 
     juce::StringArray lines;
     int firstUnsentLine = 0;    // lines from here on changed since the last send

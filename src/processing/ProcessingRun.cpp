@@ -7,6 +7,7 @@
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -104,16 +105,37 @@ ProcessingRun::Result ProcessingRun::run()
         WorkerPool pool (threadCount);
         bool stoppedEarly = false;
 
+        // Every file is looked at before any is read; what the preflight measured is
+        // taken up only for files that have not changed since it looked at them.
+        std::vector<juce::int64> sizes ((size_t) total);
+        const bool sameList = earlier != nullptr && earlier->files == files && earlier->stamps.size() == files.size()
+                           && earlier->entries.size() == files.size();
+        unchanged.assign ((size_t) total, 0);
+
+        pool.forEach (total, [&] (int i, int)
+        {
+            const auto stamp = stampOf (files[(size_t) i]);
+            sizes[(size_t) i] = stamp.isKnown() ? stamp.size : 0;
+            unchanged[(size_t) i] = sameList && stamp.isKnown() && stamp == earlier->stamps[(size_t) i];
+        });
+
         if (settings.skipEmptyAndDup)
         {
-            std::vector<juce::int64> sizes ((size_t) total);
-            std::vector<bool> takesPart ((size_t) total);
-            pool.forEach (total, [&] (int i, int) { sizes[(size_t) i] = files[(size_t) i].getSize(); });
+            const bool allUnchanged = std::all_of (unchanged.begin(), unchanged.end(), [] (char u) { return u != 0; });
 
-            for (int i = 0; i < total; ++i)
-                takesPart[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) == 0;
+            if (sameList && allUnchanged && earlier->contentsFound && earlier->pairsLeftOut == settings.joinLRMonoPairs)
+            {
+                contents = earlier->contents;
+            }
+            else
+            {
+                std::vector<bool> takesPart ((size_t) total);
 
-            stoppedEarly = ! contents.find (files, sizes, takesPart, pool, gate.asCheck());
+                for (int i = 0; i < total; ++i)
+                    takesPart[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) == 0;
+
+                stoppedEarly = ! contents.find (files, sizes, takesPart, pool, gate.asCheck());
+            }
         }
 
         std::vector<std::unique_ptr<juce::AudioFormatManager>> workerFormats;
@@ -166,6 +188,8 @@ ProcessingRun::Result ProcessingRun::run()
 
             if (work->stopped || finishFile (*work) == FileTurn::stopped)
                 break;
+
+            result.measurementsReused += work->reusedMeasurements ? 1 : 0;
 
             ++handled;
         }

@@ -7,6 +7,7 @@
 #include "processing/RunOutcome.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
+#include "analysis/MeasuredFiles.h"
 #include "analysis/StopGate.h"
 #include "model/FileFacts.h"
 #include "model/RunSettings.h"
@@ -62,6 +63,7 @@ public:
         juce::File outputFolder;
         juce::File logFile;
         RunOutcome outcome;
+        int measurementsReused = 0;     // files whose preflight measurements were taken up
     };
 
     // The stop check is asked before each file and between the blocks of every
@@ -79,6 +81,12 @@ public:
     void setThreadCount (int threads) { threadCount = threads; }
 
     int totalFiles() const noexcept { return (int) files.size(); }
+
+    // What the preflight of this list measured (PreflightRun::measurements()). The run
+    // then reads again only the files that changed since, and those it must measure
+    // in a way the preflight did not (a normalisation's peaks); outputs, log and
+    // counts are what they would be without. Set before run().
+    void reuseMeasurements (std::shared_ptr<const MeasuredFiles> measured) { earlier = std::move (measured); }
 
 private:
     enum class FileTurn { done, stopped };
@@ -113,6 +121,7 @@ private:
 
         Kind kind = Kind::nothing;
         bool stopped = false;
+        bool reusedMeasurements = false;            // taken from the preflight, not read again
         FileJob job;
         OutputPlan plan;
         juce::String problem;                       // why an unreadable file could not be read
@@ -160,6 +169,8 @@ private:
     std::vector<int> writtenBitDepths;
     DuplicateGroups seenFingerprints;
     ContentGroups contents;
+    std::shared_ptr<const MeasuredFiles> earlier;
+    std::vector<char> unchanged;    // by list index: the file is as the preflight saw it
     std::set<juce::String> pairMembers;
     std::map<juce::String, LRPair> pairByLeftFile;
     std::mutex folderMutex;

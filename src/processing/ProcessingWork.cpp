@@ -34,22 +34,41 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     if (pairMembers.count (path) > 0)
         return work;   // the right half is written with its pair
 
-    ReaderProblem problem;
-    auto reader = openAudioReader (workerFormats, file, problem);
+    // A file the preflight measured and that has not changed since is not opened
+    // here unless it must be measured again; its header's facts come with it.
+    const MeasuredFile* measuredBefore = nullptr;
 
-    if (reader == nullptr)
+    if (unchanged[(size_t) index] != 0 && earlier->entries[(size_t) index].measured)
+        measuredBefore = &earlier->entries[(size_t) index];
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    const auto open = [&]
     {
-        work.kind = FileWork::Kind::unreadable;
-        work.problem = problem.reason;
+        ReaderProblem problem;
+        reader = openAudioReader (workerFormats, file, problem);
+
+        if (reader == nullptr)
+        {
+            work.kind = FileWork::Kind::unreadable;
+            work.problem = problem.reason;
+        }
+
+        return reader != nullptr;
+    };
+
+    if (measuredBefore == nullptr && ! open())
         return work;
-    }
+
+    const auto exactRate = reader != nullptr ? reader->sampleRate : measuredBefore->sampleRate;
+    const auto length = reader != nullptr ? reader->lengthInSamples : measuredBefore->lengthInSamples;
 
     auto& entry = job.entry;
     entry.source = file;
-    entry.channels = (int) reader->numChannels;
-    entry.sampleRate = (int) std::lround (reader->sampleRate);
-    entry.bitsPerSample = (int) reader->bitsPerSample;
-    entry.durationSeconds = entry.sampleRate >= 1 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+    entry.channels = reader != nullptr ? (int) reader->numChannels : measuredBefore->channels;
+    entry.sampleRate = (int) std::lround (exactRate);
+    entry.bitsPerSample = reader != nullptr ? (int) reader->bitsPerSample : measuredBefore->bitsPerSample;
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) length / exactRate : 0.0;
 
     if (entry.channels != 1 && entry.channels != 2)
     {
@@ -72,8 +91,14 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger, settings.pannedMonoMaxDiffDb };
     request.resampledRate = settings.normaliseOn && job.needsResample ? settings.targetSampleRate : 0;
 
-    const auto measured = measureFile (*reader, request, gate.asCheck());
-    const auto readProblem = readerFailure (*reader);
+    auto taken = measuredBefore != nullptr ? measurementsFrom (*measuredBefore, request) : std::nullopt;
+
+    if (! taken && reader == nullptr && ! open())
+        return work;
+
+    work.reusedMeasurements = taken.has_value();
+    const auto measured = taken ? *taken : measureFile (*reader, request, gate.asCheck());
+    const auto readProblem = reader != nullptr ? readerFailure (*reader) : juce::String();
     reader.reset();
 
     if (measured.status == ReadStatus::stopped)

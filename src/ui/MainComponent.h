@@ -16,6 +16,7 @@
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 
+#include "analysis/MeasuredFiles.h"
 #include "model/RunSettings.h"
 #include "model/SettingsStore.h"
 #include "processing/RunOutcome.h"
@@ -191,7 +192,8 @@ private:
     // Thread messages, on the message thread.
     void handlePreflightProgress (int generation, int current, int total);
     void handlePreflightUpdate (int generation, const chanfold::ReportUpdate& update);
-    void handlePreflightFinished (int generation, int version, std::vector<juce::File> files);
+    void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
+                                  std::shared_ptr<const chanfold::MeasuredFiles> measured = {});
     void handleProcessingLogLines (int generation, const juce::StringArray& lines);
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
@@ -261,6 +263,7 @@ private:
     juce::File lastOutputFolder;
     juce::File lastLogFile;
     std::vector<juce::File> preflightFiles;
+    std::shared_ptr<const chanfold::MeasuredFiles> preflightMeasurements;   // what the preflight measured of them
     bool preflightStale = true;
     bool startAfterPreflight = false;
     bool controlsEnabled = true;

@@ -112,6 +112,7 @@ void MainComponent::onFolderSelected (const juce::File& folder)
     progress = 0.0;
     repaintProgress();
     preflightFiles.clear();
+    preflightMeasurements.reset();
 
     preflightStale = true;
     startAfterPreflight = false;
@@ -166,10 +167,11 @@ void MainComponent::startPreflight()
         postLatest (mailbox, preflightProgressKind, self,
                     [generation, current, total] (MainComponent& c) { c.handlePreflightProgress (generation, current, total); });
     };
-    callbacks.onFinished = [mailbox, self, generation, version] (std::vector<juce::File> files)
+    callbacks.onFinished = [mailbox, self, generation, version] (std::vector<juce::File> files,
+                                                                 std::shared_ptr<const MeasuredFiles> measured)
     {
-        post (mailbox, self, [generation, version, files = std::move (files)] (MainComponent& c) mutable
-              { c.handlePreflightFinished (generation, version, std::move (files)); });
+        post (mailbox, self, [generation, version, files = std::move (files), measured] (MainComponent& c) mutable
+              { c.handlePreflightFinished (generation, version, std::move (files), std::move (measured)); });
     };
     callbacks.onUpdate = [mailbox, generation] (const ReportUpdate& update)
     {
@@ -187,6 +189,7 @@ void MainComponent::stopPreflight()
     stopAndDelete (preflightThread);
 
     preflightFiles.clear();
+    preflightMeasurements.reset();
     preflightStale = true;
     startAfterPreflight = false;
     setControlsEnabled (true);
@@ -245,7 +248,7 @@ void MainComponent::startProcessing()
     };
 
     processingThread = std::make_unique<ScanThread> (targetFolder, preflightFiles, captureRunSettings(),
-                                                     std::move (callbacks));
+                                                     std::move (callbacks), preflightMeasurements);
 
     startStopButton.setEnabled (true);
     startStopButton.setButtonText ("STOP");
@@ -361,12 +364,14 @@ void MainComponent::handlePreflightUpdate (int generation, const ReportUpdate& u
     applyReportUpdate (terminal, update.firstLine, update.lines);
 }
 
-void MainComponent::handlePreflightFinished (int generation, int version, std::vector<juce::File> files)
+void MainComponent::handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
+                                             std::shared_ptr<const MeasuredFiles> measured)
 {
     if (generation != runGeneration)
         return;
 
     preflightFiles = std::move (files);
+    preflightMeasurements = std::move (measured);
     preflightStale = (settingsVersion != version);
     stopAndDelete (preflightThread);
 

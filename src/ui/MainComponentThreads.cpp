@@ -20,6 +20,8 @@ MainComponent::FolderScanThread::~FolderScanThread()
 void MainComponent::FolderScanThread::run()
 {
     auto onProgress = callbacks.onProgress;
+    auto onFinished = callbacks.onFinished;
+    const PreflightRun* running = nullptr;
 
     PreflightRun preflight (settings, targetFolder,
                             [onProgress] (int current, int total, const juce::File&)
@@ -27,8 +29,15 @@ void MainComponent::FolderScanThread::run()
                                 if (onProgress)
                                     onProgress (current, total);
                             },
-                            callbacks.onFinished, callbacks.onText,
+                            [onFinished, &running] (std::vector<juce::File> files)
+                            {
+                                if (onFinished)
+                                    onFinished (std::move (files), running->measurements());
+                            },
+                            callbacks.onText,
                             [this] { return cancelRequested.load() || threadShouldExit(); });
+
+    running = &preflight;
 
     if (callbacks.onUpdate != nullptr)
         preflight.setUpdateCallback (callbacks.onUpdate);
@@ -38,12 +47,14 @@ void MainComponent::FolderScanThread::run()
 
 //==============================================================================
 MainComponent::ScanThread::ScanThread (const juce::File& folder, std::vector<juce::File> fileList,
-                                       const RunSettings& runSettings, ProcessingRun::Callbacks threadCallbacks)
+                                       const RunSettings& runSettings, ProcessingRun::Callbacks threadCallbacks,
+                                       std::shared_ptr<const MeasuredFiles> preflightMeasurements)
     : juce::Thread ("Orvane_Chanfold_ScanThread"),
       targetFolder (folder),
       files (std::move (fileList)),
       settings (runSettings),
-      callbacks (std::move (threadCallbacks))
+      callbacks (std::move (threadCallbacks)),
+      measured (std::move (preflightMeasurements))
 {
 }
 
@@ -57,5 +68,6 @@ void MainComponent::ScanThread::run()
 {
     ProcessingRun processing (targetFolder, files, settings, callbacks,
                               [this] { return stopRequested.load() || threadShouldExit(); });
+    processing.reuseMeasurements (measured);
     processing.run();
 }

@@ -15,7 +15,9 @@ public:
     struct Callbacks
     {
         std::function<void (int current, int total)> onProgress;
-        std::function<void (std::vector<juce::File> files)> onFinished;
+        // The sorted list, with what the preflight measured of it for the processing run.
+        std::function<void (std::vector<juce::File> files, std::shared_ptr<const chanfold::MeasuredFiles> measured)>
+            onFinished;
         std::function<void (const juce::String& text)> onText;     // the whole text at each send
 
         // The lines that changed at each send (paced and forced like onText),
@@ -48,7 +50,8 @@ class MainComponent::ScanThread : public juce::Thread
 {
 public:
     ScanThread (const juce::File& targetFolder, std::vector<juce::File> files, const chanfold::RunSettings& settings,
-                chanfold::ProcessingRun::Callbacks callbacks);
+                chanfold::ProcessingRun::Callbacks callbacks,
+                std::shared_ptr<const chanfold::MeasuredFiles> measured = {});
     ~ScanThread() override;
 
     void run() override;
@@ -65,6 +68,7 @@ private:
     const std::vector<juce::File> files;
     const chanfold::RunSettings settings;
     chanfold::ProcessingRun::Callbacks callbacks;
+    std::shared_ptr<const chanfold::MeasuredFiles> measured;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
 };

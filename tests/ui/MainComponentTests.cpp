@@ -557,7 +557,9 @@ TEST_F (MainComponentFixture, AClickPressedBeforeTheLabelChangedNeverStartsARun)
 
 TEST_F (MainComponentFixture, ChoosingAFolderDuringProcessingEndsThatRunLikeStop)
 {
-    writeTinyLibrary (library, 600);
+    // Enough files that processing is still running when the next folder is chosen
+    // (the preflight's measurements spare it most reads).
+    writeTinyLibrary (library, 3000);
     TempFolder other;
     writeLibrary (other);
     MainComponent c (settingsFile);
