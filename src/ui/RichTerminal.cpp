@@ -124,7 +124,7 @@ void RichTerminal::freeSomeDiscardedLines()
 
     if (linesToFree.empty())
     {
-        std::vector<TerminalLine>().swap (linesToFree);
+        std::deque<TerminalLine>().swap (linesToFree);
         lineFreeing.stopTimer();
     }
 }

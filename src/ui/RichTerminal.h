@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 // The read-only, scrolling report view: display lines of coloured runs in the
 // terminal font.
@@ -99,9 +101,11 @@ private:
 
     juce::Viewport viewport;
     std::unique_ptr<ContentComponent> content;
-    std::vector<TerminalLine> lines;
+    // Deques: a vector of a million lines, grown by doubling, would move every line
+    // on the message thread each time it outgrew its storage.
+    std::deque<TerminalLine> lines;
     std::vector<int> logicalLineStarts;     // first display line of each logical line
-    std::vector<TerminalLine> linesToFree;  // removed lines, freed a slice at a time
+    std::deque<TerminalLine> linesToFree;   // removed lines, freed a slice at a time
     LineFreeingTimer lineFreeing { *this };
     juce::Font font;
     juce::Colour backgroundColour { 0x00000000 };

@@ -30,6 +30,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,10 +75,16 @@ namespace
         return parts.joinIntoString (" ");
     }
 
+    // Deletes the output folders of earlier runs and waits until the deletion has
+    // reached the disk: otherwise the next timed run shares the disk with the
+    // write-back of a hundred thousand deleted files, and the window, which always
+    // runs after the command line, is timed on a busier disk.
     void deleteOutputFolders (const juce::File& folder)
     {
         for (const auto& output : folder.findChildFiles (juce::File::findDirectories, false, "cfd*"))
             output.deleteRecursively();
+
+        ::sync();
     }
 
     int countAudioFiles (const juce::File& folder)
