@@ -197,8 +197,10 @@ void appendNotReadSection (juce::StringArray& lines, const std::vector<Discovery
     if (problems.empty())
         return;
 
-    lines.add (juce::String ((int) problems.size()) + " folders or files could not be read "
-               "(processing counts each as failed):");
+    const auto count = (int) problems.size();
+    lines.add (juce::String (count)
+               + (count == 1 ? " folder or file could not be read (processing counts it as failed):"
+                             : " folders or files could not be read (processing counts each as failed):"));
 
     for (const auto& problem : problems)
         lines.add (notReadLine (problem));

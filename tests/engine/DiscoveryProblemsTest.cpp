@@ -114,7 +114,7 @@ TEST (DiscoveryProblems, AnEmptyListStillNamesWhatCouldNotBeRead)
     EXPECT_EQ (run.getNotRead().size(), 1u);
     EXPECT_TRUE (text.endsWith ("Found 0 audio files in " + temp.path().getFileName() + ":\n\n"
                                 "No supported audio files found.\n\n"
-                                "1 folders or files could not be read (processing counts each as failed):\n"
+                                "1 folder or file could not be read (processing counts it as failed):\n"
                                 "only\\xFF.wav (unreadable: the name is not valid UTF-8)\n\n")) << text;
 }
 
