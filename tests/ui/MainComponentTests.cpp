@@ -467,7 +467,9 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
 
 TEST_F (MainComponentFixture, StopDuringTheRefreshOfALargeFolderEndsInTheStoppedStateAndNothingFollows)
 {
-    writeTinyLibrary (library, 2000);
+    // Large enough that the refresh is still reading when STOP comes, on a fast
+    // machine too: its progress reaches the window a few times a second.
+    writeTinyLibrary (library, 12000);
     MainComponent c (settingsFile);
 
     c.onFolderSelected (library.path());
@@ -558,8 +560,8 @@ TEST_F (MainComponentFixture, AClickPressedBeforeTheLabelChangedNeverStartsARun)
 TEST_F (MainComponentFixture, ChoosingAFolderDuringProcessingEndsThatRunLikeStop)
 {
     // Enough files that processing is still running when the next folder is chosen
-    // (the preflight's measurements spare it most reads).
-    writeTinyLibrary (library, 3000);
+    // (the preflight's measurements spare it most reads), on a fast disk too.
+    writeTinyLibrary (library, 12000);
     TempFolder other;
     writeLibrary (other);
     MainComponent c (settingsFile);
