@@ -124,12 +124,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
 juce::String readerFailure (const juce::AudioFormatReader& reader)
 {
     if (auto* stream = dynamic_cast<const GuardedStream*> (reader.input))
-        if (stream->hasFailed())
-            return stream->getProblem();
-
-    if (auto* stream = dynamic_cast<const RegularFileInput*> (reader.input))
-        if (stream->hasReadFailed())
-            return stream->getProblem();
+        return stream->getProblem();
 
     return {};
 }

@@ -300,10 +300,6 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
             return CopyResult::stopped;
 
         const auto wanted = (int) juce::jmin ((juce::int64) pieceBytes, total - copied);
-
-        if (! in.setPosition (copied))
-            return endedEarly ("the file cannot be read at that position");
-
         const auto got = in.read (piece.get(), wanted);
 
         if (got <= 0 || in.hasReadFailed())

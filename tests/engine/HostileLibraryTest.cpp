@@ -14,14 +14,6 @@ using namespace chanfold;
 using namespace testaudio;
 using namespace testfolders;
 
-namespace
-{
-    juce::MemoryBlock wavAt (int sampleRate, int frames = 100)
-    {
-        return testbytes::pcmWav (1, sampleRate, 16, std::vector<juce::int32> ((size_t) frames, 1000)).block();
-    }
-}
-
 // A library holding one of everything that cannot be read, beside files that can.
 TEST (HostileLibrary, IsReportedWholeAndEveryItemCountsAsFailed)
 {
@@ -33,10 +25,10 @@ TEST (HostileLibrary, IsReportedWholeAndEveryItemCountsAsFailed)
     writeAudio (temp.file ("line\nbreak.wav"), { scaled (tone, 0.9f) });
     writeAudio (temp.file ("back\\slash.wav"), { scaled (tone, 0.8f) });
     ASSERT_TRUE (makeFifo (temp.file ("x.wav")));
-    writeBytes (temp.file ("slow.wav"), wavAt (1));
-    ASSERT_TRUE (writeFileWithRawName (target, "bad\xff.wav", wavAt (44100)));
+    writeBytes (temp.file ("slow.wav"), testbytes::monoWavAt (1));
+    ASSERT_TRUE (writeFileWithRawName (target, "bad\xff.wav", testbytes::monoWavAt (44100)));
     ASSERT_TRUE (makeFolderWithRawName (target, "odd\xfe"));
-    ASSERT_TRUE (writeFileWithRawName (target, "odd\xfe/inner.wav", wavAt (44100)));
+    ASSERT_TRUE (writeFileWithRawName (target, "odd\xfe/inner.wav", testbytes::monoWavAt (44100)));
     writeAudio (temp.file ("Locked/inside.wav"), { tone });
     ASSERT_TRUE (setMode (temp.file ("Locked"), 0));
 

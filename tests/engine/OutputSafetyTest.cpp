@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -298,35 +297,10 @@ TEST (OutputSafety, AFileTooLargeForMemoryIsAReadFailure)
     const auto memoryBytes = (double) juce::SystemStats::getMemorySizeInMegabytes() * 1048576.0;
     const juce::int64 frames = 2147483647;
     const int channels = juce::jlimit (2, 1024, (int) std::ceil (memoryBytes / ((double) frames * 4.0)) + 1);
-    const int bits = 16;
-    const juce::int64 dataBytes = frames * channels * (bits / 8);
 
     TempFolder folder;
-    juce::MemoryOutputStream header;
-    header.write ("RF64", 4);
-    header.writeInt (-1);
-    header.write ("WAVE", 4);
-    header.write ("ds64", 4);
-    header.writeInt (28);
-    header.writeInt64 (72 + dataBytes);   // RIFF size
-    header.writeInt64 (dataBytes);
-    header.writeInt64 (frames);
-    header.writeInt (0);
-    header.write ("fmt ", 4);
-    header.writeInt (16);
-    header.writeShort (1);
-    header.writeShort ((short) channels);
-    header.writeInt (44100);
-    header.writeInt (44100 * channels * 2);
-    header.writeShort ((short) (channels * 2));
-    header.writeShort ((short) bits);
-    header.write ("data", 4);
-    header.writeInt (-1);
-
-    const auto huge = writeBytes (folder.file ("src/huge.wav"), header.getMemoryBlock());
-    std::error_code error;
-    std::filesystem::resize_file (huge.getFullPathName().toStdString(), (std::uintmax_t) (header.getDataSize() + dataBytes), error);
-    ASSERT_FALSE (error) << "sparse files are needed for this test";
+    const auto huge = folder.file ("src/huge.wav");
+    ASSERT_TRUE (writeSparseRf64 (huge, channels, frames)) << "sparse files are needed for this test";
 
     auto reader = openAudioReader (formats(), huge);
     ASSERT_NE (reader, nullptr);

@@ -241,7 +241,9 @@ TEST (ParallelRun, TakingUpThePreflightsMeasurementsChangesNothing)
             // The preflight's measurements cover these runs' analyses: they were taken up.
             if (since != Since::otherSettings
                 && (juce::String (c.name) == "defaults" || juce::String (c.name) == "every analysis"))
+            {
                 EXPECT_GT (reusing.measurementsReused, 10);
+            }
 
             EXPECT_EQ (fresh.measurementsReused, 0);
         }

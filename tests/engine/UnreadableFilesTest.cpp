@@ -21,11 +21,6 @@ using namespace testfolders;
 
 namespace
 {
-    juce::MemoryBlock wavAt (int sampleRate, int frames = 100)
-    {
-        return testbytes::pcmWav (1, sampleRate, 16, std::vector<juce::int32> ((size_t) frames, 1000)).block();
-    }
-
     // A listening socket bound at the path, closed when the object goes.
     struct BoundSocket
     {
@@ -82,13 +77,13 @@ TEST (UnreadableFiles, EachOpenFailsAtOnceWithItsReason)
           false, false, "not a regular file (folder)" },
         { "nowhere.wav", [] (const juce::File& f) { return juce::File ("/nonexistent-chanfold/x.wav").createSymbolicLink (f, false); },
           false, false, "a link that leads nowhere" },
-        { "one hertz.wav", [] (const juce::File& f) { return writeBytes (f, wavAt (1)).existsAsFile(); },
+        { "one hertz.wav", [] (const juce::File& f) { return writeBytes (f, testbytes::monoWavAt (1)).existsAsFile(); },
           false, false, "implausible sample rate of 1 Hz" },
-        { "999 hertz.wav", [] (const juce::File& f) { return writeBytes (f, wavAt (999)).existsAsFile(); },
+        { "999 hertz.wav", [] (const juce::File& f) { return writeBytes (f, testbytes::monoWavAt (999)).existsAsFile(); },
           false, false, "implausible sample rate of 999 Hz" },
-        { "1000 hertz.wav", [] (const juce::File& f) { return writeBytes (f, wavAt (1000)).existsAsFile(); }, true, false, "" },
-        { "1536000 hertz.wav", [] (const juce::File& f) { return writeBytes (f, wavAt (1536000)).existsAsFile(); }, true, false, "" },
-        { "1536001 hertz.wav", [] (const juce::File& f) { return writeBytes (f, wavAt (1536001)).existsAsFile(); },
+        { "1000 hertz.wav", [] (const juce::File& f) { return writeBytes (f, testbytes::monoWavAt (1000)).existsAsFile(); }, true, false, "" },
+        { "1536000 hertz.wav", [] (const juce::File& f) { return writeBytes (f, testbytes::monoWavAt (1536000)).existsAsFile(); }, true, false, "" },
+        { "1536001 hertz.wav", [] (const juce::File& f) { return writeBytes (f, testbytes::monoWavAt (1536001)).existsAsFile(); },
           false, false, "implausible sample rate of 1536001 Hz" },
         { "text.wav", [] (const juce::File& f) { return f.replaceWithText ("no audio in here"); }, false, true, "not a RIFF file" },
         { "text.aif", [] (const juce::File& f) { return f.replaceWithText ("no audio in here"); }, false, true, "not an IFF file" },

@@ -161,37 +161,8 @@ TEST (WriteFailureReasons, AnOutputThatCannotFitIsRefusedBeforeWriting)
     EXPECT_TRUE (copy.reason.startsWith ("not enough free space: the output needs about 15360.0 GB, ")) << copy.reason;
     EXPECT_TRUE (copy.reason.endsWith (" free")) << copy.reason;
 
-    const int channels = 1000;
-    const juce::int64 declaredFrames = 2147483647;
-    const auto dataBytes = declaredFrames * channels * 2;
-    juce::MemoryOutputStream header;
-    header.write ("RF64", 4);
-    header.writeInt (-1);
-    header.write ("WAVE", 4);
-    header.write ("ds64", 4);
-    header.writeInt (28);
-    header.writeInt64 (dataBytes + 72);
-    header.writeInt64 (dataBytes);
-    header.writeInt64 (declaredFrames);
-    header.writeInt (0);
-    header.write ("fmt ", 4);
-    header.writeInt (16);
-    header.writeShort (1);
-    header.writeShort ((short) channels);
-    header.writeInt (44100);
-    header.writeInt (44100 * channels * 2);
-    header.writeShort ((short) (channels * 2));
-    header.writeShort (16);
-    header.write ("data", 4);
-    header.writeInt (-1);
-
     const auto wide = folder.file ("wide.wav");
-    {
-        juce::FileOutputStream out (wide);
-        ASSERT_TRUE (out.write (header.getData(), header.getDataSize()));
-        out.setPosition ((juce::int64) header.getDataSize() + dataBytes);
-        ASSERT_TRUE (out.truncate().wasOk());
-    }
+    ASSERT_TRUE (writeSparseRf64 (wide, 1000, 2147483647));
 
     const auto rewrite = rewriteStreamed (formats(), wide, folder.file ("out/wide.wav"), false, levels (false), false);
     EXPECT_EQ (rewrite.status, WriteStatus::writeFailed);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 using namespace chanfold;
@@ -110,6 +111,39 @@ namespace testaudio
         }
 
         return file;
+    }
+
+    bool writeSparseRf64 (const juce::File& file, int channels, juce::int64 frames)
+    {
+        const auto dataBytes = frames * channels * 2;
+        juce::MemoryOutputStream header;
+        header.write ("RF64", 4);
+        header.writeInt (-1);
+        header.write ("WAVE", 4);
+        header.write ("ds64", 4);
+        header.writeInt (28);
+        header.writeInt64 (72 + dataBytes);   // RIFF size
+        header.writeInt64 (dataBytes);
+        header.writeInt64 (frames);
+        header.writeInt (0);
+        header.write ("fmt ", 4);
+        header.writeInt (16);
+        header.writeShort (1);
+        header.writeShort ((short) channels);
+        header.writeInt (44100);
+        header.writeInt (44100 * channels * 2);
+        header.writeShort ((short) (channels * 2));
+        header.writeShort (16);
+        header.write ("data", 4);
+        header.writeInt (-1);
+
+        if (! writeBytes (file, header.getMemoryBlock()).existsAsFile())
+            return false;
+
+        std::error_code error;
+        std::filesystem::resize_file (file.getFullPathName().toStdString(),
+                                      (std::uintmax_t) ((juce::int64) header.getDataSize() + dataBytes), error);
+        return ! error;
     }
 
     Channels readAll (const juce::File& file, double* sampleRate, int* bits)
@@ -281,6 +315,11 @@ namespace testbytes
 
         return riffWave ({ riffChunk ("fmt ", wavFmtBody (1, (juce::uint32) channels, (juce::uint32) sampleRate, (juce::uint32) bits)),
                            riffChunk ("data", samples) });
+    }
+
+    juce::MemoryBlock monoWavAt (int sampleRate, int frames)
+    {
+        return pcmWav (1, sampleRate, 16, std::vector<juce::int32> ((size_t) frames, 1000)).block();
     }
 
     Bytes iffChunkWithSize (const char* id, juce::uint32 declaredSize, const Bytes& body)

@@ -47,6 +47,11 @@ namespace testaudio
     // Writes raw bytes to a file.
     juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes);
 
+    // A sparse 16-bit RF64 file at 44.1 kHz that declares frames × channels of
+    // samples: the header, then a hole as long as the data. False when the file
+    // system cannot make it.
+    bool writeSparseRf64 (const juce::File& file, int channels, juce::int64 frames);
+
     // Reads a whole file back through JUCE (for checks); empty on failure.
     Channels readAll (const juce::File& file, double* sampleRate = nullptr, int* bits = nullptr);
 
@@ -110,6 +115,9 @@ namespace testbytes
     // A plain PCM WAV of little-endian integer frames (bits 8, 16, 24 or 32) holding the
     // given sample values per frame and channel (interleaved, frames × channels values).
     Bytes pcmWav (int channels, int sampleRate, int bits, const std::vector<juce::int32>& interleaved);
+
+    // A mono 16-bit WAV of the given frames at any declared sample rate.
+    juce::MemoryBlock monoWavAt (int sampleRate, int frames = 100);
 
     // An IFF chunk: id, big-endian size, body, pad byte after an odd body.
     Bytes iffChunk (const char* id, const Bytes& body);
