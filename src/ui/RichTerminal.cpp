@@ -1,5 +1,6 @@
 #include "ui/RichTerminal.h"
 
+#include "ui/TerminalText.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ void RichTerminal::ContentComponent::paint (juce::Graphics& g)
 
         float x = 4.0f;
 
-        for (const auto& run : terminal.lines[(size_t) index])
+        for (const auto& run : terminal.getLine (index))
         {
             g.setColour (run.colour);
             g.drawText (run.text, juce::Rectangle<int> (juce::roundToInt (x), 0, width, lineHeight),
@@ -59,17 +60,17 @@ RichTerminal::~RichTerminal()
     viewport.setViewedComponent (nullptr, false);
 }
 
-void RichTerminal::appendLine (const TerminalLine& line)
+TerminalLine RichTerminal::getLine (int index) const
 {
-    appendLogicalLines ({ LogicalLine { line } });
+    return styleTerminalLine (lines[(size_t) index]);
 }
 
-void RichTerminal::appendLogicalLines (std::vector<LogicalLine> newLines)
+void RichTerminal::appendLogicalLines (LogicalLines newLines)
 {
     replaceLogicalLinesFrom (getNumLogicalLines(), std::move (newLines));
 }
 
-void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, std::vector<LogicalLine> newLines)
+void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, LogicalLines newLines)
 {
     const bool follow = isScrolledToBottom();
     const auto first = (size_t) juce::jlimit (0, getNumLogicalLines(), firstLogicalLine);
@@ -78,13 +79,13 @@ void RichTerminal::replaceLogicalLinesFrom (int firstLogicalLine, std::vector<Lo
     discardLinesFrom (firstDisplayLine);
     logicalLineStarts.resize (first);
 
-    for (auto& logicalLine : newLines)
-    {
-        logicalLineStarts.push_back ((int) lines.size());
+    const auto base = (int) lines.size();
 
-        for (auto& displayLine : logicalLine)
-            lines.push_back (std::move (displayLine));
-    }
+    for (auto start : newLines.starts)
+        logicalLineStarts.push_back (base + start);
+
+    for (auto& displayLine : newLines.displayLines)
+        lines.push_back (std::move (displayLine));
 
     linesChanged ((int) firstDisplayLine, follow);
 }
@@ -124,7 +125,7 @@ void RichTerminal::freeSomeDiscardedLines()
 
     if (linesToFree.empty())
     {
-        std::deque<TerminalLine>().swap (linesToFree);
+        std::deque<juce::String>().swap (linesToFree);
         lineFreeing.stopTimer();
     }
 }
@@ -169,9 +170,7 @@ juce::String RichTerminal::getPlainText() const
 
     for (const auto& line : lines)
     {
-        for (const auto& run : line)
-            text.append (run.text.toRawUTF8(), run.text.getNumBytesAsUTF8());
-
+        text.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
         text.push_back ('\n');
     }
 

@@ -8,31 +8,39 @@
 #include <memory>
 #include <vector>
 
-// The read-only, scrolling report view: display lines of coloured runs in the
-// terminal font.
+// The read-only, scrolling report view: display lines in the terminal font,
+// coloured by the report's line patterns.
 //
-// Display lines are grouped into logical lines, each the display lines one text
-// became after wrapping, so a report can be replaced from any logical line on at
-// the cost of what changes. While the view is at the bottom it follows new
-// lines; once the user has scrolled up it stays where it is.
+// A display line is kept as its text and coloured when it is drawn, so a line
+// costs one shared string however many runs it shows, and colouring costs the
+// lines on screen. Display lines are grouped into logical lines, each the
+// display lines one text became after wrapping, so a report can be replaced from
+// any logical line on at the cost of what changes. While the view is at the
+// bottom it follows new lines; once the user has scrolled up it stays where it
+// is.
 class RichTerminal : public juce::Component
 {
 public:
-    // The display lines of one logical line.
-    using LogicalLine = std::vector<TerminalLine>;
+    // Logical lines as one list of display lines and the index in it where each
+    // logical line starts (no allocation per line).
+    struct LogicalLines
+    {
+        std::vector<juce::String> displayLines;
+        std::vector<int> starts;
+
+        void startLogicalLine() { starts.push_back ((int) displayLines.size()); }
+        void addDisplayLine (const juce::String& text) { displayLines.push_back (text); }
+    };
 
     RichTerminal();
     ~RichTerminal() override;
 
-    // Appends one display line as a logical line of its own.
-    void appendLine (const TerminalLine& line);
-
     // Appends logical lines; one layout and one repaint for all of them.
-    void appendLogicalLines (std::vector<LogicalLine> newLines);
+    void appendLogicalLines (LogicalLines newLines);
 
     // Removes every logical line from `firstLogicalLine` on (with its display
     // lines), then appends the new ones. Costs what is removed and added.
-    void replaceLogicalLinesFrom (int firstLogicalLine, std::vector<LogicalLine> newLines);
+    void replaceLogicalLinesFrom (int firstLogicalLine, LogicalLines newLines);
 
     void clear();
     void setFont (const juce::Font& font);
@@ -54,7 +62,9 @@ public:
 
     int getNumLines() const noexcept { return (int) lines.size(); }
     int getNumLogicalLines() const noexcept { return (int) logicalLineStarts.size(); }
-    const TerminalLine& getLine (int index) const { return lines[(size_t) index]; }
+    const juce::String& getLineText (int index) const { return lines[(size_t) index]; }
+    // A display line's coloured runs, as it is drawn.
+    TerminalLine getLine (int index) const;
     int getLineHeight() const noexcept { return lineHeight; }
     const juce::Font& getFont() const noexcept { return font; }
     juce::Colour getBackgroundColour() const noexcept { return backgroundColour; }
@@ -103,9 +113,9 @@ private:
     std::unique_ptr<ContentComponent> content;
     // Deques: a vector of a million lines, grown by doubling, would move every line
     // on the message thread each time it outgrew its storage.
-    std::deque<TerminalLine> lines;
+    std::deque<juce::String> lines;
     std::vector<int> logicalLineStarts;     // first display line of each logical line
-    std::deque<TerminalLine> linesToFree;   // removed lines, freed a slice at a time
+    std::deque<juce::String> linesToFree;   // removed lines, freed a slice at a time
     LineFreeingTimer lineFreeing { *this };
     juce::Font font;
     juce::Colour backgroundColour { 0x00000000 };

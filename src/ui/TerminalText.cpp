@@ -42,13 +42,9 @@ namespace
 
     juce::String fromCodePoints (const std::u32string& s, size_t start, size_t end)
     {
-        juce::String result;
-        result.preallocateBytes (end - start);
-
-        for (auto i = start; i < end; ++i)
-            result += juce::String::charToString ((juce::juce_wchar) s[i]);
-
-        return result;
+        static_assert (sizeof (char32_t) == sizeof (juce::CharPointer_UTF32::CharType));
+        const auto* data = reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (s.data());
+        return { juce::CharPointer_UTF32 (data + start), juce::CharPointer_UTF32 (data + end) };
     }
 
     bool isSpace (char32_t c)
@@ -217,54 +213,64 @@ TerminalLine styleTerminalLine (const juce::String& line)
     return { { line, grey } };
 }
 
-std::vector<TerminalLine> terminalDisplayLines (const juce::String& text)
+void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, const juce::String& text)
 {
-    std::vector<TerminalLine> displayLines;
+    logicalLines.startLogicalLine();
+
+    // Most lines fit: they are kept as the same shared string.
+    if (text.length() <= terminalLineWidth)
+    {
+        logicalLines.addDisplayLine (text);
+        return;
+    }
 
     for (const auto& displayLine : wrapTerminalLine (text))
-        displayLines.push_back (styleTerminalLine (displayLine));
-
-    return displayLines;
+        logicalLines.addDisplayLine (displayLine);
 }
 
 namespace
 {
-    std::vector<RichTerminal::LogicalLine> logicalLinesFor (const juce::StringArray& texts)
+    RichTerminal::LogicalLines logicalLinesFor (const juce::StringArray& texts)
     {
-        std::vector<RichTerminal::LogicalLine> logicalLines;
-        logicalLines.reserve ((size_t) texts.size() + 1);
+        RichTerminal::LogicalLines logicalLines;
+        logicalLines.starts.reserve ((size_t) texts.size() + 1);
+        logicalLines.displayLines.reserve ((size_t) texts.size() + 1);
 
         for (const auto& text : texts)
-            logicalLines.push_back (terminalDisplayLines (text));
+            addTerminalLogicalLine (logicalLines, text);
 
         return logicalLines;
     }
 
-    // The display lines of one report line as setTerminalText shows it: a line
-    // that holds line breaks of its own falls apart at them, just as it does
-    // when the whole report (each line followed by a line feed) is split.
-    RichTerminal::LogicalLine reportLineDisplayLines (const juce::String& line)
+    // One report line as setTerminalText shows it: a line that holds line
+    // breaks of its own falls apart at them, just as it does when the whole
+    // report (each line followed by a line feed) is split. The parts stay one
+    // logical line.
+    void addReportLine (RichTerminal::LogicalLines& logicalLines, const juce::String& line)
     {
         if (! line.containsAnyOf ("\r\n"))
-            return terminalDisplayLines (line);
+        {
+            addTerminalLogicalLine (logicalLines, line);
+            return;
+        }
 
         juce::StringArray parts;
         parts.addLines (line + "\n");
         parts.remove (parts.size() - 1); // what follows the line feed belongs to the next line
 
-        RichTerminal::LogicalLine displayLines;
+        logicalLines.startLogicalLine();
 
         for (const auto& part : parts)
-            for (auto& displayLine : terminalDisplayLines (part))
-                displayLines.push_back (std::move (displayLine));
-
-        return displayLines;
+            for (const auto& displayLine : wrapTerminalLine (part))
+                logicalLines.addDisplayLine (displayLine);
     }
 }
 
 void appendTerminalText (RichTerminal& terminal, const juce::String& text)
 {
-    terminal.appendLogicalLines ({ terminalDisplayLines (text) });
+    RichTerminal::LogicalLines logicalLines;
+    addTerminalLogicalLine (logicalLines, text);
+    terminal.appendLogicalLines (std::move (logicalLines));
 }
 
 void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts)
@@ -282,15 +288,16 @@ void setTerminalText (RichTerminal& terminal, const juce::String& text)
 
 void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines)
 {
-    std::vector<RichTerminal::LogicalLine> logicalLines;
-    logicalLines.reserve ((size_t) lines.size() + 1);
+    RichTerminal::LogicalLines logicalLines;
+    logicalLines.starts.reserve ((size_t) lines.size() + 1);
+    logicalLines.displayLines.reserve ((size_t) lines.size() + 1);
 
     for (const auto& line : lines)
-        logicalLines.push_back (reportLineDisplayLines (line));
+        addReportLine (logicalLines, line);
 
     // The line feed after the report's last line leaves an empty last line.
     if (firstLine + lines.size() > 0)
-        logicalLines.push_back (terminalDisplayLines ({}));
+        addTerminalLogicalLine (logicalLines, {});
 
     terminal.replaceLogicalLinesFrom (firstLine, std::move (logicalLines));
 }

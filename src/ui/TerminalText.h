@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/TerminalLine.h"
-
-class RichTerminal;
+#include "ui/RichTerminal.h"
 
 // The text pipeline in front of the terminal: one logical line of report text
 // becomes wrapped, coloured display lines.
@@ -17,11 +15,12 @@ inline constexpr int terminalLineWidth = 75;
 juce::StringArray wrapTerminalLine (const juce::String& line);
 
 // The coloured runs of one display line: labels and punctuation grey, names and
-// values accent pink, by the line's pattern.
+// values accent pink, by the line's pattern. The terminal colours the lines it
+// draws with it.
 TerminalLine styleTerminalLine (const juce::String& line);
 
-// The display lines of one logical line: wrapped, then styled.
-std::vector<TerminalLine> terminalDisplayLines (const juce::String& text);
+// Adds one text as a logical line: its display lines after wrapping.
+void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, const juce::String& text);
 
 // Appends one logical line (wrapped and styled) to the terminal.
 void appendTerminalText (RichTerminal& terminal, const juce::String& text);
