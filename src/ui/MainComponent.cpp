@@ -80,6 +80,7 @@ MainComponent::MainComponent (const juce::File& settingsFile)
 {
     lookAndFeel = std::make_unique<OrvLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
+    setOpaque (true); // paint() covers every pixel with an opaque colour first
 
     backgroundImage = EmbeddedImages::background();
     splashImage = EmbeddedImages::splash();
@@ -192,6 +193,10 @@ void MainComponent::setUpControls()
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setColour (juce::Label::textColourId, opaqueWhite);
     statusLabel.setInterceptsMouseClicks (false, false);
+    // It lies inside the status panel's black fill: painting that fill itself
+    // spares a repaint of the window behind it at every progress update.
+    statusLabel.setColour (juce::Label::backgroundColourId, opaqueBlack);
+    statusLabel.setOpaque (true);
     addAndMakeVisible (statusLabel);
 
     addAndMakeVisible (dropZone);

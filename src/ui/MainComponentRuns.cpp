@@ -73,7 +73,7 @@ void MainComponent::setStatus (const juce::String& text)
 
 void MainComponent::repaintProgress()
 {
-    progressLogo.repaint();
+    progressLogo.progressChanged();
 }
 
 //==============================================================================

@@ -13,12 +13,27 @@ public:
     void setProgressSource (const double* progress);
     void setImages (const juce::Image& base, const juce::Image& fill);
 
+    // The progress may have moved: repaints when the pink part would change by
+    // at least a pixel, so a run of many files does not redraw the mark for
+    // every file.
+    void progressChanged();
+
     void paint (juce::Graphics&) override;
 
 private:
+    int fillWidthFor (double progressValue) const;
+    double currentProgress() const;
+
+    // The mark scaled to the component's size in physical pixels, made when that
+    // size changes, so a paint copies pixels instead of resampling the mark.
+    void updateScaledImages (float scale);
+
     const double* progress = nullptr;
     juce::Image baseImage;
     juce::Image fillImage;
+    juce::Image scaledBase;
+    juce::Image scaledFill;
+    int paintedFillWidth = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressLogoComponent)
 };
