@@ -195,6 +195,8 @@ private:
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
                                   std::shared_ptr<const chanfold::MeasuredFiles> measured = {});
     void handleProcessingLogLines (int generation, const juce::StringArray& lines);
+    // Appends the log lines that wait to the terminal.
+    void showPendingLogLines();
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
     void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
@@ -285,6 +287,15 @@ private:
     // The run generation when the terminal's report was started: log lines of a
     // processing run abandoned before it belong to an earlier report.
     int terminalGeneration = 0;
+
+    // Log lines wait here between two terminal updates, at most
+    // logLinesIntervalMs apart: a run of many small files logs far more lines
+    // per second than anyone reads, and every terminal update redraws the lines
+    // on screen. They are shown before anything else changes the terminal, so
+    // the order stays that of the log.
+    juce::StringArray pendingLogLines;
+    double logLinesShownMs = 0.0;
+    static constexpr double logLinesIntervalMs = 100.0;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
     FolderOpener folderOpener;

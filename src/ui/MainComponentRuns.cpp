@@ -108,6 +108,7 @@ void MainComponent::onFolderSelected (const juce::File& folder)
     targetFolder = folder;
 
     dropZone.showStartPrompt();
+    pendingLogLines.clear(); // they belong to the report that is cleared
     terminal.clear();
     progress = 0.0;
     repaintProgress();
@@ -205,6 +206,7 @@ void MainComponent::stopPreflight()
     showFolderButton.setEnabled (false);
 
     dropZone.showStartPrompt();
+    showPendingLogLines();
     setTerminalText (terminal, "\n\nPreflight stopped. Please select another target folder, or press START again.\n\n");
     setStatus ("Preflight stopped. Click START to run preflight again.");
 }
@@ -332,9 +334,14 @@ void MainComponent::deliverThreadMessages()
     receiver.logLines = [this] (int generation, const juce::StringArray& lines) { handleProcessingLogLines (generation, lines); };
 
     const bool allDelivered = threadMessages->deliver (receiver, juce::Time::getMillisecondCounterHiRes() + threadMessageSliceMs);
+
+    if (juce::Time::getMillisecondCounterHiRes() - logLinesShownMs >= logLinesIntervalMs)
+        showPendingLogLines();
+
     deleteEndedThreads();
 
-    if (allDelivered && preflightThread == nullptr && processingThread == nullptr && endingThreads.empty())
+    if (allDelivered && pendingLogLines.isEmpty() && preflightThread == nullptr && processingThread == nullptr
+        && endingThreads.empty())
         threadMessageTimer.stopTimer();
 }
 
@@ -361,6 +368,7 @@ void MainComponent::handlePreflightUpdate (int generation, const ReportUpdate& u
     if (generation != runGeneration)
         return;
 
+    showPendingLogLines();
     applyReportUpdate (terminal, update.firstLine, update.lines);
 }
 
@@ -414,7 +422,21 @@ void MainComponent::handleProcessingLogLines (int generation, const juce::String
     if (generation < terminalGeneration)
         return;
 
-    appendTerminalLines (terminal, lines);
+    pendingLogLines.addArray (lines);
+
+    if (juce::Time::getMillisecondCounterHiRes() - logLinesShownMs >= logLinesIntervalMs)
+        showPendingLogLines();
+}
+
+void MainComponent::showPendingLogLines()
+{
+    logLinesShownMs = juce::Time::getMillisecondCounterHiRes();
+
+    if (pendingLogLines.isEmpty())
+        return;
+
+    appendTerminalLines (terminal, pendingLogLines);
+    pendingLogLines.clearQuick();
 }
 
 void MainComponent::handleProcessingProgress (int generation, int number, int total, const juce::String& name)
@@ -443,6 +465,7 @@ void MainComponent::handleProcessingFinished (int generation, const juce::File& 
 
     lastOutputFolder = outputFolder;
     lastLogFile = logFile;
+    showPendingLogLines();
 
     const auto sentence = completionMessage (outcome);
     setStatus (sentence);
@@ -474,6 +497,7 @@ void MainComponent::handleProcessingError (int generation, const juce::String& m
 
     lastOutputFolder = juce::File();
     lastLogFile = juce::File();
+    showPendingLogLines();
     setControlsEnabled (true);
     showFilesReady();
     dropZone.showReadyToStart(); // nothing runs any more
@@ -545,6 +569,7 @@ bool MainComponent::writeLogText (const juce::File& target, const juce::String& 
 
 void MainComponent::saveLog()
 {
+    showPendingLogLines();
     const auto text = terminal.getPlainText();
 
     if (text.trim().isEmpty())

@@ -5,6 +5,7 @@
 #include "ui/lookandfeel/EmbeddedDialogHost.h"
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
+#include "ui/TerminalText.h"
 #include "TestAudio.h"
 #include "TestFolders.h"
 #include "UiTestSupport.h"
@@ -334,6 +335,38 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
     c->onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
     EXPECT_EQ (outputFolders (library.path()).size(), 2);
+}
+
+TEST_F (MainComponentFixture, TheTerminalShowsEveryLogLineInOrderThoughTheyArriveInBatches)
+{
+    // Enough files that the log lines reach the terminal in many batches.
+    writeTinyLibrary (library, 1500);
+    MainComponent c (settingsFile);
+
+    c.onFolderSelected (library.path());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
+    const auto reportLines = c.getTerminal().getNumLines();
+    c.onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.isProcessingRunning(); }, 60000));
+
+    // Shown at the latest with the completion dialog: the terminal below the
+    // report is the run log, line for line (wrapped as the terminal wraps).
+    juce::StringArray shown;
+    shown.addLines (c.getTerminal().getPlainText());
+    shown.removeRange (0, reportLines);
+    juce::StringArray logged;
+
+    for (const auto& line : juce::StringArray::fromLines (c.getLastLogFile().loadFileAsString()))
+        logged.addArray (wrapTerminalLine (line));
+
+    while (shown.size() > 0 && shown[shown.size() - 1].isEmpty())
+        shown.remove (shown.size() - 1);
+
+    while (logged.size() > 0 && logged[logged.size() - 1].isEmpty())
+        logged.remove (logged.size() - 1);
+
+    ASSERT_GT (logged.size(), 1500 * 4);
+    EXPECT_EQ (shown.joinIntoString ("\n"), logged.joinIntoString ("\n"));
 }
 
 TEST_F (MainComponentFixture, ASettingChangedDuringThePreflightMakesTheNextStartRefreshThenProcess)
