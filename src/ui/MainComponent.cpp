@@ -101,6 +101,17 @@ MainComponent::MainComponent (const juce::File& settingsFile)
     startupCurtain.toFront (false);
 
     juce::Component::SafePointer<MainComponent> self (this);
+
+    // A run's end, an error and the like are collected as soon as they are posted.
+    threadMessages->setWakeUp ([self]
+                               {
+                                   juce::MessageManager::callAsync ([self]
+                                                                    {
+                                                                        if (self != nullptr)
+                                                                            self->deliverThreadMessages();
+                                                                    });
+                               });
+
     startupSplash.start ([self]
                          {
                              if (self == nullptr)

@@ -31,13 +31,23 @@ RunMailbox::Entry* RunMailbox::findMergeable (Entry::Kind kind, int tag)
     return nullptr;
 }
 
+void RunMailbox::setWakeUp (std::function<void()> wakeUp)
+{
+    wake = std::move (wakeUp);
+}
+
 void RunMailbox::post (std::function<void()> message)
 {
     Entry entry;
     entry.message = std::move (message);
 
-    const std::lock_guard<std::mutex> guard (lock);
-    entries.push_back (std::move (entry));
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        entries.push_back (std::move (entry));
+    }
+
+    if (wake != nullptr)
+        wake();
 }
 
 void RunMailbox::postLatest (int kind, std::function<void()> message)

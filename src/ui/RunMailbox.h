@@ -29,6 +29,11 @@ public:
     // of applying `waiting`, then `newer`.
     static void mergeReportUpdates (ReportUpdate& waiting, const ReportUpdate& newer);
 
+    // Called (on the posting thread) after a plain message is posted, so the
+    // message thread can collect it at once instead of at its next collection:
+    // such messages end runs and change states. Set before anything is posted.
+    void setWakeUp (std::function<void()> wakeUp);
+
     // --- Worker side (any thread) ---------------------------------------------
     void post (std::function<void()> message);
     void postLatest (int kind, std::function<void()> message);
@@ -72,4 +77,5 @@ private:
 
     mutable std::mutex lock;
     std::deque<Entry> entries;
+    std::function<void()> wake;
 };
