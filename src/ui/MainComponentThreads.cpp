@@ -1,6 +1,32 @@
 #include "ui/MainComponentThreads.h"
 
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace chanfold;
+
+namespace
+{
+    // The runs' threads yield to the window: on a machine whose cores the run
+    // keeps busy, the message thread and the display server would otherwise
+    // wait their turn behind a score of worker and flush threads, and the
+    // mouse would go unanswered for long moments. The threads a run starts
+    // inherit this thread's niceness; with nothing else to run they still get
+    // every core.
+    void yieldToTheWindow()
+    {
+        constexpr int runNiceness = 10;
+        const auto thread = (id_t) syscall (SYS_gettid);
+        errno = 0;
+        const auto current = getpriority (PRIO_PROCESS, thread);
+
+        if (errno == 0 && current < runNiceness)
+            setpriority (PRIO_PROCESS, thread, runNiceness);
+    }
+}
 
 MainComponent::FolderScanThread::FolderScanThread (const RunSettings& runSettings, const juce::File& folder,
                                                    Callbacks threadCallbacks)
@@ -19,6 +45,7 @@ MainComponent::FolderScanThread::~FolderScanThread()
 
 void MainComponent::FolderScanThread::run()
 {
+    yieldToTheWindow();
     auto onProgress = callbacks.onProgress;
     auto onFinished = callbacks.onFinished;
     const PreflightRun* running = nullptr;
@@ -66,6 +93,7 @@ MainComponent::ScanThread::~ScanThread()
 
 void MainComponent::ScanThread::run()
 {
+    yieldToTheWindow();
     ProcessingRun processing (targetFolder, files, settings, callbacks,
                               [this] { return stopRequested.load() || threadShouldExit(); });
     processing.reuseMeasurements (measured);
