@@ -45,6 +45,7 @@ class MainComponent : public juce::Component,
 public:
     class FolderScanThread;
     class ScanThread;
+    class LogWriterThread;
 
     // The settings live in `settingsFile`; by default the user's Chanfold.settings.
     explicit MainComponent (const juce::File& settingsFile = defaultSettingsFile());
@@ -88,9 +89,14 @@ public:
     void revealOutputFolder();
     void saveLog();
 
-    // Writes the text as UTF-8 with CR LF line ends through a temporary file that
-    // then replaces `target`. True when the replacement succeeded.
-    static bool writeLogText (const juce::File& target, const juce::String& text);
+    // Writes the lines to `target` on a thread of their own (a long run's log is
+    // tens of megabytes) and then says in a dialog whether it worked.
+    void saveLogLinesTo (const juce::File& target, std::vector<juce::String> lines);
+
+    // Writes each line followed by a line end as UTF-8 with CR LF line ends,
+    // through a temporary file that then replaces `target`. True when the
+    // replacement succeeded.
+    static bool writeLogText (const juce::File& target, const std::vector<juce::String>& lines);
 
     // The file SAVE LOG writes for a name the user chose: ".txt" added when the
     // name has no extension.
@@ -276,7 +282,8 @@ private:
     std::unique_ptr<FolderScanThread> preflightThread;
     std::unique_ptr<ScanThread> processingThread;
 
-    // Stopped or finished workers that have not ended yet, deleted once they have.
+    // Stopped or finished workers and log writers that have not ended yet,
+    // deleted once they have.
     std::vector<std::unique_ptr<juce::Thread>> endingThreads;
 
     // What the workers posted, waiting for the message thread; shared with their

@@ -10,6 +10,7 @@
 #include "ui/TerminalText.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace chanfold;
 
@@ -538,12 +539,10 @@ juce::File MainComponent::logFileForChoice (const juce::File& chosen)
     return chosen;
 }
 
-bool MainComponent::writeLogText (const juce::File& target, const juce::String& text)
+bool MainComponent::writeLogText (const juce::File& target, const std::vector<juce::String>& lines)
 {
-    // Every LF not already after a CR becomes CR LF; a lone CR stays as it is.
-    const auto crlfText = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::int64 numBytes = 0;
 
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
@@ -551,16 +550,58 @@ bool MainComponent::writeLogText (const juce::File& target, const juce::String& 
         if (! out.openedOk())
             return false;
 
-        const auto* utf8 = crlfText.toRawUTF8();
-        const auto numBytes = crlfText.getNumBytesAsUTF8();
+        std::string buffer;
+        constexpr size_t bufferBytes = 1 << 16;
+        buffer.reserve (bufferBytes + 1024);
 
-        if (! out.write (utf8, numBytes))
+        const auto writeBuffer = [&]
+        {
+            numBytes += (juce::int64) buffer.size();
+            const bool written = out.write (buffer.data(), buffer.size());
+            buffer.clear();
+            return written;
+        };
+
+        for (const auto& line : lines)
+        {
+            const auto* utf8 = line.toRawUTF8();
+            const auto size = line.getNumBytesAsUTF8();
+
+            // Every LF not already after a CR becomes CR LF; a lone CR stays as it
+            // is. The LF that ends the line counts: a CR at its end goes.
+            if (std::memchr (utf8, '\r', size) == nullptr && std::memchr (utf8, '\n', size) == nullptr)
+            {
+                buffer.append (utf8, size);
+            }
+            else
+            {
+                for (size_t i = 0; i < size; ++i)
+                {
+                    const auto next = i + 1 < size ? utf8[i + 1] : '\n';
+
+                    if (utf8[i] == '\r' && next == '\n')
+                        continue;
+
+                    if (utf8[i] == '\n')
+                        buffer.push_back ('\r');
+
+                    buffer.push_back (utf8[i]);
+                }
+            }
+
+            buffer.append ("\r\n");
+
+            if (buffer.size() >= bufferBytes && ! writeBuffer())
+                return false;
+        }
+
+        if (! writeBuffer())
             return false;
 
         out.flush();
 
         // A short write (a full disk) must not replace the file the user chose.
-        if (out.getStatus().failed() || temporary.getFile().getSize() != (juce::int64) numBytes)
+        if (out.getStatus().failed() || temporary.getFile().getSize() != numBytes)
             return false;
     }
 
@@ -570,9 +611,9 @@ bool MainComponent::writeLogText (const juce::File& target, const juce::String& 
 void MainComponent::saveLog()
 {
     showPendingLogLines();
-    const auto text = terminal.getPlainText();
+    auto lines = terminal.getDisplayLines();
 
-    if (text.trim().isEmpty())
+    if (std::none_of (lines.begin(), lines.end(), [] (const juce::String& line) { return line.containsNonWhitespaceChars(); }))
         return;
 
     const auto folder = isExistingFolder (targetFolder)
@@ -585,16 +626,32 @@ void MainComponent::saveLog()
     juce::Component::SafePointer<MainComponent> self (this);
     logChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                             [self, text] (const juce::FileChooser& chooser)
+                             [self, lines = std::move (lines)] (const juce::FileChooser& chooser) mutable
                              {
                                  const auto chosen = chooser.getResult();
 
-                                 if (self == nullptr || chosen == juce::File())
-                                     return;
-
-                                 const bool saved = writeLogText (logFileForChoice (chosen), text);
-                                 OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold",
-                                                               saved ? "Log saved" : "Could not save log", "OK", {},
-                                                               [] (int) {});
+                                 if (self != nullptr && chosen != juce::File())
+                                     self->saveLogLinesTo (logFileForChoice (chosen), std::move (lines));
                              });
+}
+
+void MainComponent::saveLogLinesTo (const juce::File& target, std::vector<juce::String> lines)
+{
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    auto writer = std::make_unique<LogWriterThread> (target, std::move (lines), [self] (bool saved)
+    {
+        juce::MessageManager::callAsync ([self, saved]
+        {
+            if (self == nullptr)
+                return;
+
+            self->deleteEndedThreads();
+            OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold", saved ? "Log saved" : "Could not save log",
+                                          "OK", {}, [] (int) {});
+        });
+    });
+
+    writer->startThread();
+    endingThreads.push_back (std::move (writer));
 }

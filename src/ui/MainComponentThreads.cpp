@@ -99,3 +99,23 @@ void MainComponent::ScanThread::run()
     processing.reuseMeasurements (measured);
     processing.run();
 }
+
+MainComponent::LogWriterThread::LogWriterThread (const juce::File& targetFile, std::vector<juce::String> logLines,
+                                                 std::function<void (bool saved)> whenWritten)
+    : juce::Thread ("Chanfold log writer"),
+      target (targetFile),
+      lines (std::move (logLines)),
+      onWritten (std::move (whenWritten))
+{
+}
+
+MainComponent::LogWriterThread::~LogWriterThread()
+{
+    // A log being written is finished, never left half written.
+    stopThread (-1);
+}
+
+void MainComponent::LogWriterThread::run()
+{
+    onWritten (writeLogText (target, lines));
+}

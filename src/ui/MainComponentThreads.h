@@ -73,6 +73,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
 };
 
+// Writes a saved log away from the message thread; `onWritten` is called on this
+// thread with the result.
+class MainComponent::LogWriterThread : public juce::Thread
+{
+public:
+    LogWriterThread (const juce::File& target, std::vector<juce::String> lines, std::function<void (bool saved)> onWritten);
+    ~LogWriterThread() override;
+
+    void run() override;
+
+private:
+    const juce::File target;
+    const std::vector<juce::String> lines;
+    std::function<void (bool saved)> onWritten;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogWriterThread)
+};
+
 // Stops a worker (running, or finished after posting its last message): sets its
 // stop flag and lets go of it. The message thread does not wait: the worker ends
 // by itself (the runs notice the flag within one read block, a stopped processing

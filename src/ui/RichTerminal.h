@@ -54,6 +54,10 @@ public:
     // Every display line's text followed by "\n".
     juce::String getPlainText() const;
 
+    // Every display line's text, sharing the terminal's strings: a snapshot that
+    // later changes to the terminal leave as it is.
+    std::vector<juce::String> getDisplayLines() const { return { lines.begin(), lines.end() }; }
+
     // The view shows the last line (or everything fits).
     bool isScrolledToBottom() const;
 

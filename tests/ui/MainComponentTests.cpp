@@ -741,21 +741,68 @@ TEST (SaveLogText, WritesCrLfThroughATemporaryFileAndAddsTxt)
     const auto target = folder.file ("log.txt");
     target.replaceWithText ("old contents that are longer than the new ones");
 
-    ASSERT_TRUE (MainComponent::writeLogText (target, juce::CharPointer_UTF8 ("a\nb\r\nc\r\xc3\xa9\n")));
+    // Each line ends in LF before the line ends become CR LF: a CR at the end of
+    // a line goes, a lone CR inside one stays, an LF inside one becomes CR LF.
+    struct Case { std::vector<juce::String> lines; };
+    const Case cases[] = {
+        { { "a", "b\r", juce::CharPointer_UTF8 ("c\r\xc3\xa9") } },
+        { { "x\r\ny", "\r", "\n", "\r\r", "", "\n\r\n", "end" } },
+        { {} },
+    };
 
+    for (const auto& k : cases)
+    {
+        ASSERT_TRUE (MainComponent::writeLogText (target, k.lines));
+
+        juce::String joined;
+
+        for (const auto& line : k.lines)
+            joined << line << "\n";
+
+        juce::MemoryBlock bytes;
+        target.loadFileAsData (bytes);
+        EXPECT_EQ (bytes.toString(), joined.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    }
+
+    ASSERT_TRUE (MainComponent::writeLogText (target, { "a", "b\r", juce::CharPointer_UTF8 ("c\r\xc3\xa9") }));
     juce::MemoryBlock bytes;
     target.loadFileAsData (bytes);
     EXPECT_EQ (bytes.toString(), juce::String (juce::CharPointer_UTF8 ("a\r\nb\r\nc\r\xc3\xa9\r\n")));
+
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
         << "no temporary file is left behind";
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
-    EXPECT_FALSE (MainComponent::writeLogText (folder.path().getChildFile ("missing/log.txt"), "text"));
+    EXPECT_FALSE (MainComponent::writeLogText (folder.path().getChildFile ("missing/log.txt"), { "text" }));
 
-    struct Case { const char* chosen; const char* written; };
+    struct Choice { const char* chosen; const char* written; };
 
-    for (const auto& k : { Case { "run", "run.txt" }, Case { "run.log", "run.log" }, Case { "run.txt", "run.txt" } })
+    for (const auto& k : { Choice { "run", "run.txt" }, Choice { "run.log", "run.log" }, Choice { "run.txt", "run.txt" } })
         EXPECT_EQ (MainComponent::logFileForChoice (folder.file (k.chosen)), folder.file (k.written));
+}
+
+TEST_F (MainComponentFixture, SavingTheLogWritesTheTerminalAsItWasAndSaysWhetherItWorked)
+{
+    auto c = componentWithFilesReady();
+    c->onStartClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    c->removeEmbeddedDialog (c->getTopDialog());
+
+    const auto shown = c->getTerminal().getPlainText();
+    ASSERT_TRUE (shown.contains ("Processed: 001"));
+
+    TempFolder folder;
+    const auto target = folder.file ("run.txt");
+    c->saveLogLinesTo (target, c->getTerminal().getDisplayLines());
+    c->getTerminal().clear(); // the lines were taken when SAVE LOG was clicked
+    ASSERT_TRUE (pumpUntil ([&] { return c->getDialogCount() == 1; }));
+    EXPECT_EQ (topDialogMessage (*c), "Log saved");
+    EXPECT_EQ (target.loadFileAsString(), shown.replace ("\n", "\r\n"));
+    c->removeEmbeddedDialog (c->getTopDialog());
+
+    c->saveLogLinesTo (folder.path().getChildFile ("missing/run.txt"), { "line" });
+    ASSERT_TRUE (pumpUntil ([&] { return c->getDialogCount() == 1; }));
+    EXPECT_EQ (topDialogMessage (*c), "Could not save log");
 }
 
 TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
