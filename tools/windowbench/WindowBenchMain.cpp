@@ -588,8 +588,10 @@ int main (int argc, char** argv)
             std::printf ("  message thread's CPU    %8.1f %% of the window's run   (%s)\n", median (messageThreadShare),
                          listOf (messageThreadShare, 1).toRawUTF8());
             std::printf ("  longest busy stretch    %s\n", pump.describeTurns().toRawUTF8());
-            std::printf ("  longest hover delay     %8.1f ms   (%d probes, median %.1f ms)\n", pump.longestProbeMs, pump.probes,
-                         median (pump.probeDelays));
+            std::printf ("  longest hover delay     %8.1f ms   (%d probes, median %.1f ms, %d over 100 ms)\n",
+                         pump.longestProbeMs, pump.probes, median (pump.probeDelays),
+                         (int) std::count_if (pump.probeDelays.begin(), pump.probeDelays.end(),
+                                              [] (double delay) { return delay > 100.0; }));
             std::fflush (stdout);
 
             pump.resetTurns();
