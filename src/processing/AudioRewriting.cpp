@@ -181,14 +181,7 @@ namespace
             return staged;
         }
 
-        if (stop())
-        {
-            staged.status = WriteStatus::stopped;
-            return staged;
-        }
-
-        staged.status = WriteStatus::written;
-        staged.file = std::move (out);
+        staged.end (std::move (out), stop());
         return staged;
     }
 
@@ -291,6 +284,12 @@ CopyOutcome StagedCopy::place()
 
     file.reset();
     return placedOutcome;
+}
+
+void StagedWrite::end (std::unique_ptr<AudioOutputFile> output, bool stopped)
+{
+    status = stopped ? WriteStatus::stopped : WriteStatus::written;
+    file = stopped ? nullptr : std::move (output);
 }
 
 bool StagedWrite::finish()

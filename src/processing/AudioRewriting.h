@@ -193,6 +193,10 @@ struct StagedWrite
     bool finished = false;
     juce::String reason;                             // why it failed, for the log
 
+    // The end of a staging whose output took every sample: written, with the
+    // output kept, or stopped when a stop came at the end (the output is dropped).
+    void end (std::unique_ptr<AudioOutputFile> output, bool stopped);
+
     // Finalises, flushes and checks a written output (once); false when there is no
     // good output to place.
     bool finish();

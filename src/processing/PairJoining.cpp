@@ -252,14 +252,7 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     if (resamplers && ! resamplers->finish (writeOut))
         return refuse (out->failure().reason);
 
-    if (stop())
-    {
-        staged.status = WriteStatus::stopped;
-        return staged;
-    }
-
-    staged.status = WriteStatus::written;
-    staged.file = std::move (out);
+    staged.end (std::move (out), stop());
     return staged;
 }
 

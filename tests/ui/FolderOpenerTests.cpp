@@ -4,6 +4,7 @@
 
 #include "ui/FolderOpener.h"
 #include "TestAudio.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,10 @@
 #include <sys/wait.h>
 
 using testaudio::TempFolder;
+using uitest::pumpUntil;
 
 namespace
 {
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
-
     // PATH set to one folder for the object's life.
     class PathOf
     {

@@ -15,25 +15,10 @@
 using namespace chanfold;
 
 using testaudio::TempFolder;
+using uitest::pumpUntil;
 
 namespace
 {
-    // Runs the message loop until the condition holds or the time is up.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
-
     // Lets whatever is already queued (and a little more) run.
     void pumpFor (int milliseconds)
     {

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace uitest
 {
@@ -20,6 +21,22 @@ namespace uitest
 
         void advance (juce::uint32 delta) { ms += delta; }
     };
+
+    // Runs the message loop until the condition holds or the time is up.
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
 
     inline juce::Image snapshot (juce::Component& component)
     {
