@@ -1,4 +1,4 @@
-// chanfold_window_bench [--cli PATH] [--runs N] FOLDER...
+// chanfold_window_bench [--cli PATH] [--runs N] [--screenshots DIR] FOLDER...
 //
 // Drives the real main component in a window on an X display (Xvfb) through
 // whole runs over each FOLDER and compares them with chanfold-cli on the same
@@ -18,7 +18,10 @@
 //     during the preflight and once during processing, and whether anything
 //     was left running or started afterwards.
 // The clicks and moves are made by the X server (XTEST), so they queue and are
-// handled exactly like a user's.
+// handled exactly like a user's. With --screenshots, the first run of each
+// folder also writes the window halfway through its preflight and after
+// processing (preflight-N.png, processed-N.png for N files) into DIR; drawing
+// them counts in that run's figures.
 //
 // Every FOLDER must be a scratch copy: its output folders (cfd, cfd_2, ...) are
 // deleted before and after each run.
@@ -26,6 +29,8 @@
 #include "SyntheticInput.h"
 
 #include "ui/MainComponent.h"
+#include "ui/lookandfeel/ConfirmContent.h"
+#include "ui/lookandfeel/EmbeddedDialogHost.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -314,6 +319,32 @@ namespace
         pump.runFor (reactionMs);
     }
 
+    // The window as it is drawn, as a PNG.
+    void saveScreenshot (MainComponent& c, const juce::File& file)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+            std::printf ("  (could not write %s)\n", file.getFullPathName().toRawUTF8());
+    }
+
+    // Answers the completion dialog as a user does, with its OK.
+    void confirmDialogs (MainComponent& c)
+    {
+        while (auto* dialog = c.getTopDialog())
+        {
+            auto* host = dynamic_cast<OrvDialog::EmbeddedDialogHost*> (dialog);
+            auto* confirm = host != nullptr ? dynamic_cast<OrvDialog::ConfirmContent*> (host->getContent()) : nullptr;
+
+            if (confirm != nullptr && confirm->onConfirm != nullptr)
+                confirm->onConfirm();
+            else
+                c.removeEmbeddedDialog (dialog);
+        }
+    }
+
     struct WindowRun
     {
         bool ok = false;
@@ -321,18 +352,27 @@ namespace
         double messageThreadCpuSeconds = 0.0;
     };
 
-    // Folder chosen, files ready, a click on START, processing to the completion dialog.
-    WindowRun runWindow (Window& window, Pump& pump, SyntheticInput& input, const juce::File& folder)
+    // Folder chosen, files ready, a click on START, processing to the completion
+    // dialog. Screenshots go to `screenshots` when it is set.
+    WindowRun runWindow (Window& window, Pump& pump, SyntheticInput& input, const juce::File& folder,
+                         const juce::File& screenshots)
     {
         WindowRun result;
         auto& c = *window;
         deleteOutputFolders (folder);
+        const auto numFiles = screenshots != juce::File() ? juce::String (countAudioFiles (folder)) : juce::String();
 
         pump.measuring = true;
         pump.startProbing();
         const auto start = nowMs();
         const auto cpuStart = threadCpuMs();
         c.onFolderSelected (folder);
+
+        if (screenshots != juce::File())
+        {
+            pump.until ([&] { return c.getProgress() >= 0.5 || filesReady (c); }, 3600.0 * 1000.0);
+            saveScreenshot (c, screenshots.getChildFile ("preflight-" + numFiles + ".png"));
+        }
 
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
             return result;
@@ -363,11 +403,12 @@ namespace
 
         pump.stopProbing();
         pump.measuring = false;
-
-        while (c.getDialogCount() > 0)
-            c.removeEmbeddedDialog (c.getTopDialog());
-
+        confirmDialogs (c);
         pump.runFor (100.0);
+
+        if (screenshots != juce::File())
+            saveScreenshot (c, screenshots.getChildFile ("processed-" + numFiles + ".png"));
+
         deleteOutputFolders (folder);
         return result;
     }
@@ -480,6 +521,7 @@ int main (int argc, char** argv)
 {
     juce::String cli = "build/src/cli/chanfold-cli";
     int runs = 3;
+    juce::File screenshots;
     juce::Array<juce::File> folders;
 
     for (int i = 1; i < argc; ++i)
@@ -490,13 +532,18 @@ int main (int argc, char** argv)
             cli = argv[++i];
         else if (arg == "--runs" && i + 1 < argc)
             runs = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--screenshots" && i + 1 < argc)
+        {
+            screenshots = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+            screenshots.createDirectory();
+        }
         else
             folders.add (juce::File::getCurrentWorkingDirectory().getChildFile (arg));
     }
 
     if (folders.isEmpty())
     {
-        std::fprintf (stderr, "usage: chanfold_window_bench [--cli PATH] [--runs N] FOLDER...\n");
+        std::fprintf (stderr, "usage: chanfold_window_bench [--cli PATH] [--runs N] [--screenshots DIR] FOLDER...\n");
         return 2;
     }
 
@@ -555,7 +602,7 @@ int main (int argc, char** argv)
                 cliProcess.push_back (timeCommand (cliFile.getFullPathName().quoted() + " process " + quoted));
                 deleteOutputFolders (folder);
 
-                const auto w = runWindow (window, pump, input, folder);
+                const auto w = runWindow (window, pump, input, folder, run == 0 ? screenshots : juce::File());
 
                 if (! w.ok)
                 {
