@@ -82,7 +82,7 @@ MainComponent::MainComponent (const juce::File& settingsFile)
     setLookAndFeel (lookAndFeel.get());
     setOpaque (true); // paint() covers every pixel with an opaque colour first
 
-    backgroundImage = EmbeddedImages::background();
+    backgroundImage.setSource (EmbeddedImages::background());
     splashImage = EmbeddedImages::splash();
     startupSplash.setImages (splashImage);
 
@@ -383,28 +383,10 @@ void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (windowBackground);
 
-    if (backgroundImage.isValid() && ! getLocalBounds().isEmpty())
-    {
-        // The picture is scaled to the window (in physical pixels) once; a
-        // repaint then copies the part it needs instead of resampling it again,
-        // which made every repaint of the terminal cost a scaled image fill.
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto width = juce::roundToInt ((float) getWidth() * scale);
-        const auto height = juce::roundToInt ((float) getHeight() * scale);
-
-        if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
-        {
-            scaledBackground = juce::Image (juce::Image::RGB, width, height, true);
-            juce::Graphics scaled (scaledBackground);
-            scaled.drawImage (backgroundImage, { 0.0f, 0.0f, (float) width, (float) height },
-                              juce::RectanglePlacement::stretchToFit);
-        }
-
-        if (width == getWidth() && height == getHeight())
-            g.drawImageAt (scaledBackground, 0, 0);
-        else
-            g.drawImage (scaledBackground, getLocalBounds().toFloat());
-    }
+    // The picture is scaled to the window once; a repaint copies the part it
+    // needs instead of resampling it, which made every repaint of the terminal
+    // cost a scaled image fill.
+    backgroundImage.draw (g, getWidth(), getHeight());
 
     const auto paintPanel = [&g] (juce::Rectangle<int> panel, juce::Colour outline)
     {

@@ -11,6 +11,7 @@
 #include "ui/ProgressLogoComponent.h"
 #include "ui/RichTerminal.h"
 #include "ui/RunMailbox.h"
+#include "ui/ScaledImage.h"
 #include "ui/StartStopButton.h"
 #include "ui/StartupSplashComponent.h"
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
@@ -199,7 +200,7 @@ private:
     void handlePreflightProgress (int generation, int current, int total);
     void handlePreflightUpdate (int generation, const chanfold::ReportUpdate& update);
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
-                                  std::shared_ptr<const chanfold::MeasuredFiles> measured = {});
+                                  std::shared_ptr<const chanfold::MeasuredFiles> measured);
     void handleProcessingLogLines (int generation, const juce::StringArray& lines);
     // Appends the log lines that wait to the terminal.
     void showPendingLogLines();
@@ -250,8 +251,8 @@ private:
     RichTerminal terminal;
 
     juce::Rectangle<int> statusPanel, terminalPanel;
-    juce::Image backgroundImage, splashImage;
-    juce::Image scaledBackground;   // backgroundImage at the window's size, made at the first paint
+    ScaledImage backgroundImage { juce::Image::RGB };
+    juce::Image splashImage;
 
     std::atomic<int> dialogCount { 0 };
     juce::Component::SafePointer<juce::Component> topDialog;

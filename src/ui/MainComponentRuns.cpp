@@ -207,7 +207,7 @@ void MainComponent::stopPreflight()
     showFolderButton.setEnabled (false);
 
     dropZone.showStartPrompt();
-    showPendingLogLines();
+    pendingLogLines.clear(); // the terminal is replaced
     setTerminalText (terminal, "\n\nPreflight stopped. Please select another target folder, or press START again.\n\n");
     setStatus ("Preflight stopped. Click START to run preflight again.");
 }
@@ -423,10 +423,7 @@ void MainComponent::handleProcessingLogLines (int generation, const juce::String
     if (generation < terminalGeneration)
         return;
 
-    pendingLogLines.addArray (lines);
-
-    if (juce::Time::getMillisecondCounterHiRes() - logLinesShownMs >= logLinesIntervalMs)
-        showPendingLogLines();
+    pendingLogLines.addArray (lines); // shown by deliverThreadMessages
 }
 
 void MainComponent::showPendingLogLines()
@@ -646,7 +643,6 @@ void MainComponent::saveLogLinesTo (const juce::File& target, std::vector<juce::
             if (self == nullptr)
                 return;
 
-            self->deleteEndedThreads();
             OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold", saved ? "Log saved" : "Could not save log",
                                           "OK", {}, [] (int) {});
         });
@@ -654,4 +650,5 @@ void MainComponent::saveLogLinesTo (const juce::File& target, std::vector<juce::
 
     writer->startThread();
     endingThreads.push_back (std::move (writer));
+    startDeliveringThreadMessages(); // deletes the writer once it has ended
 }

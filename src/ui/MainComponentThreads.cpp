@@ -1,10 +1,14 @@
 #include "ui/MainComponentThreads.h"
 
-#include <cerrno>
+#include <optional>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#if JUCE_LINUX
+ #include <cerrno>
+
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
 
 using namespace chanfold;
 
@@ -18,6 +22,7 @@ namespace
     // every core.
     void yieldToTheWindow()
     {
+       #if JUCE_LINUX
         constexpr int runNiceness = 10;
         const auto thread = (id_t) syscall (SYS_gettid);
         errno = 0;
@@ -25,6 +30,7 @@ namespace
 
         if (errno == 0 && current < runNiceness)
             setpriority (PRIO_PROCESS, thread, runNiceness);
+       #endif
     }
 }
 
@@ -47,8 +53,7 @@ void MainComponent::FolderScanThread::run()
 {
     yieldToTheWindow();
     auto onProgress = callbacks.onProgress;
-    auto onFinished = callbacks.onFinished;
-    const PreflightRun* running = nullptr;
+    std::optional<std::vector<juce::File>> files;
 
     PreflightRun preflight (settings, targetFolder,
                             [onProgress] (int current, int total, const juce::File&)
@@ -56,20 +61,15 @@ void MainComponent::FolderScanThread::run()
                                 if (onProgress)
                                     onProgress (current, total);
                             },
-                            [onFinished, &running] (std::vector<juce::File> files)
-                            {
-                                if (onFinished)
-                                    onFinished (std::move (files), running->measurements());
-                            },
+                            [&files] (std::vector<juce::File> sorted) { files = std::move (sorted); },
                             callbacks.onText,
                             [this] { return cancelRequested.load() || threadShouldExit(); });
-
-    running = &preflight;
 
     if (callbacks.onUpdate != nullptr)
         preflight.setUpdateCallback (callbacks.onUpdate);
 
-    preflight.run();
+    if (preflight.run() && files.has_value() && callbacks.onFinished != nullptr)
+        callbacks.onFinished (std::move (*files), preflight.measurements());
 }
 
 //==============================================================================
@@ -117,5 +117,9 @@ MainComponent::LogWriterThread::~LogWriterThread()
 
 void MainComponent::LogWriterThread::run()
 {
-    onWritten (writeLogText (target, lines));
+    const bool saved = writeLogText (target, lines);
+    // The lines go with the write, not with this object, which may wait for a
+    // while before it is deleted on the message thread.
+    std::vector<juce::String>().swap (lines);
+    onWritten (saved);
 }

@@ -51,7 +51,7 @@ class MainComponent::ScanThread : public juce::Thread
 public:
     ScanThread (const juce::File& targetFolder, std::vector<juce::File> files, const chanfold::RunSettings& settings,
                 chanfold::ProcessingRun::Callbacks callbacks,
-                std::shared_ptr<const chanfold::MeasuredFiles> measured = {});
+                std::shared_ptr<const chanfold::MeasuredFiles> measured);
     ~ScanThread() override;
 
     void run() override;
@@ -85,7 +85,7 @@ public:
 
 private:
     const juce::File target;
-    const std::vector<juce::String> lines;
+    std::vector<juce::String> lines;
     std::function<void (bool saved)> onWritten;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogWriterThread)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ScaledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The word mark that fills with pink from the left as a run advances: the white
@@ -24,15 +26,9 @@ private:
     int fillWidthFor (double progressValue) const;
     double currentProgress() const;
 
-    // The mark scaled to the component's size in physical pixels, made when that
-    // size changes, so a paint copies pixels instead of resampling the mark.
-    void updateScaledImages (float scale);
-
     const double* progress = nullptr;
-    juce::Image baseImage;
-    juce::Image fillImage;
-    juce::Image scaledBase;
-    juce::Image scaledFill;
+    ScaledImage baseImage { juce::Image::ARGB };
+    ScaledImage fillImage { juce::Image::ARGB };
     int paintedFillWidth = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressLogoComponent)

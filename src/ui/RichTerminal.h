@@ -66,7 +66,6 @@ public:
 
     int getNumLines() const noexcept { return (int) lines.size(); }
     int getNumLogicalLines() const noexcept { return (int) logicalLineStarts.size(); }
-    const juce::String& getLineText (int index) const { return lines[(size_t) index]; }
     // A display line's coloured runs, as it is drawn.
     TerminalLine getLine (int index) const;
     int getLineHeight() const noexcept { return lineHeight; }

@@ -234,9 +234,7 @@ namespace
                 case ProbeState::waitingForGlow:
                     if (zone.isAnimating() || zone.getHoverAmount() > 0.0f)
                     {
-                        longestProbeMs = juce::jmax (longestProbeMs, now - probeStartMs);
                         probeDelays.push_back (now - probeStartMs);
-                        ++probes;
                         input.moveTo (awayPoint().x, awayPoint().y);
                         probeState = ProbeState::resting;
                         nextProbeMs = now + 300.0;
@@ -250,7 +248,7 @@ namespace
             if (probing && probeState == ProbeState::waitingForGlow)
             {
                 // An unanswered probe counts with what it waited so far.
-                longestProbeMs = juce::jmax (longestProbeMs, nowMs() - probeStartMs);
+                probeDelays.push_back (nowMs() - probeStartMs);
             }
 
             probing = false;
@@ -294,9 +292,8 @@ namespace
         enum class ProbeState { resting, waitingForGlow };
         bool probing = false;
         ProbeState probeState = ProbeState::resting;
-        double nextProbeMs = 0.0, probeStartMs = 0.0, longestProbeMs = 0.0;
+        double nextProbeMs = 0.0, probeStartMs = 0.0;
         std::vector<double> probeDelays;
-        int probes = 0;
     };
 
     // A user sees a label change before clicking it: the clicks on START come
@@ -591,8 +588,6 @@ int main (int argc, char** argv)
 
             std::vector<double> cliPreflight, cliProcess, windowPreflight, windowTotal, messageThreadShare;
             pump.resetTurns();
-            pump.longestProbeMs = 0.0;
-            pump.probes = 0;
             pump.probeDelays.clear();
 
             for (int run = 0; run < runs; ++run)
@@ -636,7 +631,8 @@ int main (int argc, char** argv)
                          listOf (messageThreadShare, 1).toRawUTF8());
             std::printf ("  longest busy stretch    %s\n", pump.describeTurns().toRawUTF8());
             std::printf ("  longest hover delay     %8.1f ms   (%d probes, median %.1f ms, %d over 100 ms)\n",
-                         pump.longestProbeMs, pump.probes, median (pump.probeDelays),
+                         pump.probeDelays.empty() ? 0.0 : *std::max_element (pump.probeDelays.begin(), pump.probeDelays.end()),
+                         (int) pump.probeDelays.size(), median (pump.probeDelays),
                          (int) std::count_if (pump.probeDelays.begin(), pump.probeDelays.end(),
                                               [] (double delay) { return delay > 100.0; }));
             std::fflush (stdout);
