@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace chanfold
 {
@@ -23,6 +26,11 @@ namespace
 
         const auto modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
         return modifiedMs < limit.toMilliseconds();
+    }
+
+    int openFolder (const fs::path& folder)
+    {
+        return ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
 
     int removeIn (const fs::path& folder, juce::Time olderThan)
@@ -83,10 +91,32 @@ int removeLeftoverTemporaries (const juce::File& targetFolder, juce::Time olderT
             || ! isOutputFolderName (juce::String (juce::CharPointer_UTF8 (name.c_str()))))
             continue;
 
-        removed += removeIn (entry.path(), olderThan);
+        // A folder a running run holds is left alone.
+        const auto folder = openFolder (entry.path());
+
+        if (folder < 0)
+            continue;
+
+        if (::flock (folder, LOCK_EX | LOCK_NB) == 0)
+            removed += removeIn (entry.path(), olderThan);
+
+        ::close (folder);
     }
 
     return removed;
+}
+
+OutputFolderInUse::OutputFolderInUse (const juce::File& folder)
+    : handle (openFolder (folder.getFullPathName().toStdString()))
+{
+    if (handle >= 0)
+        ::flock (handle, LOCK_SH);
+}
+
+OutputFolderInUse::~OutputFolderInUse()
+{
+    if (handle >= 0)
+        ::close (handle);
 }
 
 } // namespace chanfold

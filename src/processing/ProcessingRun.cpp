@@ -51,6 +51,9 @@ ProcessingRun::Result ProcessingRun::run()
         return result;
     }
 
+    // Another run's clean-up in the same target leaves this run's temporary files alone.
+    const OutputFolderInUse folderInUse (folder.folder);
+
     const auto subfolders = createSubfolders (folder.folder, settings.keepSameFolder);
     if (! subfolders.ok)
     {

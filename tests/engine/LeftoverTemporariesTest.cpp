@@ -103,6 +103,45 @@ TEST (LeftoverTemporaries, ARunWithNothingToRemoveSaysNothing)
     EXPECT_TRUE (temp.file ("cfd/Mono Files/kick.wav").existsAsFile());
 }
 
+TEST (LeftoverTemporaries, TheOutputFolderOfARunningRunIsLeftAlone)
+{
+    TempFolder temp;
+    writeAudio (temp.file ("kick.wav"), { sine (2000, 100.0, 0.5) });
+
+    // Another run cleaning up while this one works: an old-looking temporary file
+    // in this run's output folder is one of its own that waits to be placed.
+    juce::File waiting;
+    int removedDuringTheRun = -1;
+    ProcessingRun::Callbacks callbacks;
+    callbacks.onRunFiles = [&] (const juce::File& outputFolder, const juce::File&)
+    {
+        waiting = outputFolder.getChildFile (".snare.wav.cfdtmp-0123abcd");
+        waiting.replaceWithText ("audio being written");
+        waiting.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+        removedDuringTheRun = removeLeftoverTemporaries (temp.path(), juce::Time::getCurrentTime());
+    };
+
+    ProcessingRun run (temp.path(), findAudioFiles (temp.path(), true), RunSettings {}, std::move (callbacks));
+    run.run();
+
+    EXPECT_EQ (removedDuringTheRun, 0);
+    EXPECT_TRUE (waiting.existsAsFile());
+
+    // Once the run has ended, the file is a leftover like any other.
+    EXPECT_EQ (removeLeftoverTemporaries (temp.path(), juce::Time::getCurrentTime()), 1);
+    EXPECT_FALSE (waiting.exists());
+
+    // Held by an object of its own, as another process's run would hold it.
+    const auto old = leftover (temp, "cfd_7/.pad.wav.cfdtmp-89abcdef");
+    {
+        const OutputFolderInUse inUse (temp.path().getChildFile ("cfd_7"));
+        EXPECT_EQ (removeLeftoverTemporaries (temp.path(), juce::Time::getCurrentTime()), 0);
+        EXPECT_TRUE (old.existsAsFile());
+    }
+
+    EXPECT_EQ (removeLeftoverTemporaries (temp.path(), juce::Time::getCurrentTime()), 1);
+}
+
 TEST (LeftoverTemporaries, OutputFolderNamesAndTheTemporaryNamePattern)
 {
     for (const auto* name : { "cfd", "cfd_2", "cfd_10", "cfd_123456" })
