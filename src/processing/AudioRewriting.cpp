@@ -53,14 +53,6 @@ namespace
         return out;
     }
 
-    // Why a read of the source stopped at a frame before its end.
-    juce::String partWayReadFailure (const juce::AudioFormatReader& reader, juce::int64 frame, juce::int64 length)
-    {
-        const auto detail = readerFailure (reader);
-        return "reading failed at frame " + juce::String (frame) + " of " + juce::String (length)
-             + (detail.isNotEmpty() ? ": " + detail : juce::String());
-    }
-
     bool readerUsable (const juce::AudioFormatReader& reader)
     {
         return reader.numChannels >= 1 && juce::roundToInt (reader.sampleRate) > 0 && reader.lengthInSamples >= 0;

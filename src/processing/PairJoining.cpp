@@ -52,10 +52,8 @@ namespace
                     if (! side.read (destination, 1, start, fromFile)
                         || (guards[c] != nullptr && guards[c]->hasFailed()))
                     {
-                        const auto detail = readerFailure (side);
-                        problem = juce::String (c == 0 ? "left" : "right") + " file: reading failed at frame "
-                                + juce::String (start) + " of " + juce::String (side.lengthInSamples)
-                                + (detail.isNotEmpty() ? ": " + detail : juce::String());
+                        problem = juce::String (c == 0 ? "left" : "right") + " file: "
+                                + partWayReadFailure (side, start, side.lengthInSamples);
                         return false;
                     }
 

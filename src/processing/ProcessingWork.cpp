@@ -320,14 +320,8 @@ ProcessingRun::FileWork ProcessingRun::preparePair (const LRPair& pair, juce::Au
     auto& entry = job.entry;
     job.file = pair.left;
     entry.source = pair.left;
-    entry.sampleRate = pair.sampleRate;
+    entry.sampleRate = pair.sampleRate;         // the left file's header, read when the pair was matched
     entry.bitsPerSample = pair.bitsPerSample;
-
-    if (auto reader = openAudioReader (workerFormats, pair.left))
-    {
-        entry.sampleRate = (int) std::lround (reader->sampleRate);
-        entry.bitsPerSample = (int) reader->bitsPerSample;
-    }
 
     entry.durationSeconds = entry.sampleRate >= 1 ? (double) pair.maxLength / entry.sampleRate : 0.0;
 

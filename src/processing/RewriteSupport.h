@@ -3,6 +3,7 @@
 // Small pieces shared by the rewriting operations (not part of their interface).
 
 #include "analysis/StreamingResampler.h"
+#include "audiofile/AudioReading.h"
 #include "model/StopCheck.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,6 +16,14 @@ namespace chanfold
 
 namespace rewriting
 {
+    // Why a read of the source stopped at a frame before its end.
+    inline juce::String partWayReadFailure (const juce::AudioFormatReader& reader, juce::int64 frame, juce::int64 length)
+    {
+        const auto detail = readerFailure (reader);
+        return "reading failed at frame " + juce::String (frame) + " of " + juce::String (length)
+             + (detail.isNotEmpty() ? ": " + detail : juce::String());
+    }
+
     // At or below this peak normalisation leaves the level alone.
     inline constexpr double peakFloor = 1e-12;
 

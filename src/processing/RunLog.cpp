@@ -3,6 +3,7 @@
 #include "audiofile/SystemError.h"
 #include "model/DisplayText.h"
 #include "model/FileFacts.h"
+#include "processing/RunOutcome.h"
 
 #include <cmath>
 
@@ -317,8 +318,7 @@ void RunLog::writeNotReadEntry (const juce::String& name, bool isFolder, const j
 
 void RunLog::writeStopLine (int filesHandled, int totalFiles)
 {
-    writeLine ("Run stopped by the user after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
-               + (totalFiles == 1 ? " file." : " files."));
+    writeLine (stoppedByUserSentence (filesHandled, totalFiles));
 }
 
 void RunLog::writeLeftoversLine (int removed)

@@ -18,6 +18,12 @@ juce::String completionSentence (int outputs, int sources)
          + juce::String (sources) + (sources == 1 ? " source file" : " source files") + ".";
 }
 
+juce::String stoppedByUserSentence (int filesHandled, int totalFiles)
+{
+    return "Run stopped by the user after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
+         + (totalFiles == 1 ? " file." : " files.");
+}
+
 juce::String completionMessage (const RunOutcome& o)
 {
     auto text = completionSentence (o.outputsWritten, o.sourceFiles);
@@ -34,8 +40,7 @@ juce::String completionMessage (const RunOutcome& o)
         text << " " << wrong.joinIntoString (" and ") << "; see the run log.";
 
     if (o.stopped)
-        text << " Run stopped by the user after " << o.filesHandled << " of " << o.sourceFiles
-             << (o.sourceFiles == 1 ? " file." : " files.");
+        text << " " << stoppedByUserSentence (o.filesHandled, o.sourceFiles);
 
     if (o.logProblem.isNotEmpty())
         text << " The run log file is incomplete (" << o.logProblem << "); the terminal shows every line.";

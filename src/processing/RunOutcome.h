@@ -25,6 +25,9 @@ struct RunOutcome
 // "12 output files completed successfully from 1 source file."
 juce::String completionSentence (int outputs, int sources);
 
+// "Run stopped by the user after 2 of 5 files.", as the log and the message say it.
+juce::String stoppedByUserSentence (int filesHandled, int totalFiles);
+
 // The completion sentence, followed by whatever else the user must know:
 // "1023 output files completed successfully from 1251 source files. 121 files failed;
 // see the run log.", a folder that could not be read, a stop ("Run stopped by the

@@ -114,9 +114,7 @@ namespace
                 if (! reader->read (destinations.data(), channels, start, juce::jmin (framesPerPiece, frames - start))
                     || readerFailure (*reader).isNotEmpty())
                 {
-                    const auto detail = readerFailure (*reader);
-                    why = "reading failed at frame " + juce::String (start) + " of " + juce::String (frames)
-                        + (detail.isNotEmpty() ? ": " + detail : juce::String());
+                    why = partWayReadFailure (*reader, start, frames);
                     return ReadResult::failed;
                 }
             }
