@@ -8,18 +8,6 @@
 namespace chanfold
 {
 
-double emptyLevelGain() noexcept
-{
-    static const double gain = Levels::dbToGain (Levels::emptyLevelDb);
-    return gain;
-}
-
-double clipLevelGain() noexcept
-{
-    static const double gain = Levels::dbToGain (Levels::clipLevelDb);
-    return gain;
-}
-
 void PeakMeter::add (const float* const* channels, int numChannels, int numFrames)
 {
     if (numFrames <= 0)
@@ -67,16 +55,6 @@ double measurePeak (juce::AudioFormatReader& reader, int channelsToUse, const St
 
     const auto measured = measureFile (reader, request, shouldStop);
     return measured.status == ReadStatus::complete ? measured.peak() : 0.0;
-}
-
-bool isEmptyPeak (double peak) noexcept
-{
-    return Levels::isEmptyPeak (peak);
-}
-
-bool isClippedPeak (double peak) noexcept
-{
-    return Levels::isClippedPeak (peak);
 }
 
 } // namespace chanfold

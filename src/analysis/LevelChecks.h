@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Levels.h"
 #include "model/StopCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -8,8 +9,8 @@ namespace chanfold
 {
 
 // Thresholds of the empty and clip checks, as linear gains of -90 and -0.1 dBFS.
-double emptyLevelGain() noexcept;
-double clipLevelGain() noexcept;
+using Levels::emptyLevelGain;
+using Levels::clipLevelGain;
 
 // The largest absolute sample of each of a file's first two channels, and of their
 // average (L + R) x 0.5 when asked, fed blocks of samples. These answer the empty
@@ -43,10 +44,8 @@ private:
 // honour stops check for one before using the value.
 double measurePeak (juce::AudioFormatReader& reader, int channelsToUse, const StopCheck& shouldStop = {});
 
-// A file is empty when its peak is at or below -90 dBFS.
-bool isEmptyPeak (double peak) noexcept;
-
-// A file is clipped when its peak is above -0.1 dBFS.
-bool isClippedPeak (double peak) noexcept;
+// A file is empty when its peak is at or below -90 dBFS, clipped when above -0.1 dBFS.
+using Levels::isEmptyPeak;
+using Levels::isClippedPeak;
 
 } // namespace chanfold

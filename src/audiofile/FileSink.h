@@ -29,6 +29,10 @@ public:
     // The error number of the first failure, or 0.
     int getError() const noexcept { return error; }
 
+    // The descriptor, for writes made around the buffer (a copy in the kernel into
+    // a file nothing has been written to through the stream).
+    int getHandle() const noexcept { return handle; }
+
     // Everything written so far handed to the system and synced to the device.
     bool sync();
 

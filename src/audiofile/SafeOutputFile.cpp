@@ -10,12 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <sys/statvfs.h>
- #include <unistd.h>
-#endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace chanfold
 {
@@ -45,27 +43,11 @@ namespace
         return result;
     }
 
-    // Creates a new empty file and opens it for writing; -1 when anything (even a
-    // dangling link) is there, with errno telling why.
-    int createExclusively (const juce::File& f)
-    {
-        return ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    }
-
     // Also true when the path cannot be looked at: a name that may be taken is not used.
     bool somethingAt (const juce::File& f)
     {
-       #if JUCE_WINDOWS
-        return f.exists();
-       #else
         struct stat info;
         return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 || errno != ENOENT;
-       #endif
-    }
-
-    juce::String lowerFirst (const juce::String& text)
-    {
-        return text.substring (0, 1).toLowerCase() + text.substring (1);
     }
 }
 
@@ -131,7 +113,7 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
         if (made.failed() || ! folder.isDirectory())
         {
             fail ("could not create the folder " + folder.getFullPathName() + ": "
-                  + (made.failed() ? lowerFirst (made.getErrorMessage()) : juce::String ("something else is there")));
+                  + (made.failed() ? startingInLowerCase (made.getErrorMessage()) : juce::String ("something else is there")));
             return;
         }
     }
@@ -143,12 +125,11 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
     {
         const auto candidate = folder.getChildFile (stem + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8));
 
-        const int fd = createExclusively (candidate);
+        int error = 0;
+        auto sink = FileSink::createNew (candidate, bufferSize, error);
 
-        if (fd < 0)
+        if (sink == nullptr)
         {
-            const auto error = errno;
-
             if (somethingAt (candidate))
                 continue;   // taken: try another name
 
@@ -158,7 +139,7 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
         }
 
         temporary = candidate;
-        file = std::make_unique<FileSink> (fd, bufferSize);
+        file = std::move (sink);
         return;
     }
 
@@ -212,13 +193,13 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
 
    #if JUCE_LINUX
     // In the kernel: the bytes never pass through this process. The file's own
-    // stream has written nothing, so a second descriptor on it writes from its start.
+    // stream has written nothing, so its descriptor is at the file's start.
     {
-        const int to = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-        bool fallBack = to < 0;
+        const int to = file->getHandle();
+        bool fallBack = false;
         int error = 0;
 
-        while (to >= 0 && copied < total)
+        while (copied < total)
         {
             if (stopNow())
                 break;
@@ -239,9 +220,6 @@ SafeOutputFile::CopyResult SafeOutputFile::copyFrom (const juce::File& source, c
 
             copied += got;
         }
-
-        if (to >= 0)
-            ::close (to);
 
         if (! fallBack)
         {
@@ -400,12 +378,6 @@ void SafeOutputFile::discard()
 //==============================================================================
 NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::File& destination)
 {
-   #if JUCE_WINDOWS
-    if (destination.exists())
-        return NoReplaceRename::destinationExists;
-
-    return source.moveFileTo (destination) ? NoReplaceRename::renamed : NoReplaceRename::failed;
-   #else
     const auto from = source.getFullPathName().toStdString();
     const auto to = destination.getFullPathName().toStdString();
 
@@ -438,7 +410,6 @@ NoReplaceRename renameWithoutReplacing (const juce::File& source, const juce::Fi
         return NoReplaceRename::destinationExists;
 
     return ::rename (from.c_str(), to.c_str()) == 0 ? NoReplaceRename::renamed : NoReplaceRename::failed;
-   #endif
 }
 
 bool isOutputTemporaryName (const juce::String& fileName)
@@ -459,12 +430,8 @@ bool isExactOutputTemporaryName (const juce::String& fileName)
 
 bool somethingExistsAt (const juce::File& path)
 {
-   #if JUCE_WINDOWS
-    return path.exists();
-   #else
     struct stat info;
     return ::lstat (path.getFullPathName().toRawUTF8(), &info) == 0;
-   #endif
 }
 
 juce::String formatByteCount (juce::int64 bytes)
@@ -488,16 +455,12 @@ juce::String freeSpaceProblem (const juce::File& destination, juce::int64 bytesN
     while (! folder.isDirectory() && folder != folder.getParentDirectory())
         folder = folder.getParentDirectory();
 
-   #if JUCE_WINDOWS
-    const auto free = folder.getBytesFreeOnVolume();
-   #else
     struct statvfs info;
 
     if (::statvfs (folder.getFullPathName().toRawUTF8(), &info) != 0)
         return {};   // unknown: the write itself will tell
 
     const auto free = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
-   #endif
 
     if (bytesNeeded <= free)
         return {};

@@ -155,12 +155,25 @@ namespace
 
             for (auto& chunk : chunks)
             {
+                if (chunk.body.isEmpty())
+                    continue;
+
                 SF_CHUNK_INFO chunkInfo {};
                 chunk.id.copyToUTF8 (chunkInfo.id, sizeof (chunkInfo.id));
                 chunkInfo.id_size = 4;
                 chunkInfo.datalen = (unsigned int) chunk.body.getSize();
                 chunkInfo.data = chunk.body.getData();
-                sf_set_chunk (file, &chunkInfo);
+
+                // A chunk left out would lose the source's markers or loops unsaid.
+                if (const auto error = sf_set_chunk (file, &chunkInfo); error != SF_ERR_NO_ERROR)
+                {
+                    whyRefused = "the AIFF writer refused the " + chunk.id + " chunk: "
+                               + juce::String (sf_error_number (error));
+                    sf_close (file);
+                    file = nullptr;
+                    output = nullptr;
+                    return false;
+                }
             }
 
             return true;

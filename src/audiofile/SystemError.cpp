@@ -7,12 +7,12 @@ namespace chanfold
 
 juce::String systemErrorText (int errorNumber)
 {
-    auto text = juce::String (std::error_code (errorNumber, std::generic_category()).message());
+    return startingInLowerCase (std::error_code (errorNumber, std::generic_category()).message());
+}
 
-    if (text.isNotEmpty())
-        text = text.substring (0, 1).toLowerCase() + text.substring (1);
-
-    return text;
+juce::String startingInLowerCase (const juce::String& message)
+{
+    return message.substring (0, 1).toLowerCase() + message.substring (1);
 }
 
 } // namespace chanfold

@@ -9,4 +9,7 @@ namespace chanfold
 // device", "permission denied"), for the reasons the log and the report give.
 juce::String systemErrorText (int errorNumber);
 
+// A system message as the reasons give it: its first letter in lower case.
+juce::String startingInLowerCase (const juce::String& message);
+
 } // namespace chanfold

@@ -7,19 +7,20 @@
 
 namespace
 {
-    std::atomic<bool> interrupted { false };
+    // The first interrupting signal, or 0; set once, so whoever sees an
+    // interrupt also sees which signal it was.
     std::atomic<int> firstSignal { 0 };
 
     extern "C" void onInterrupt (int signal)
     {
-        if (interrupted.exchange (true))
+        int none = 0;
+
+        if (! firstSignal.compare_exchange_strong (none, signal))
         {
+            // A second signal ends the program at once, as if it had no handler.
             std::signal (signal, SIG_DFL);
             std::raise (signal);
-            return;
         }
-
-        firstSignal.store (signal);
     }
 
     void handle (int signal, void (*handler) (int))
@@ -83,7 +84,7 @@ void installInterruptHandler()
 
 bool interruptRequested()
 {
-    return interrupted.load();
+    return firstSignal.load() != 0;
 }
 
 int interruptedExitStatus()

@@ -22,18 +22,22 @@ namespace Levels
         return std::pow (10.0, db / 20.0);
     }
 
-    // A file is empty when its peak is at or below -90 dBFS, clipped when above -0.1 dBFS.
-    inline bool isEmptyPeak (double peak) noexcept
+    // Thresholds of the empty and clip checks, as linear gains of -90 and -0.1 dBFS.
+    inline double emptyLevelGain() noexcept
     {
         static const double gain = dbToGain (emptyLevelDb);
-        return peak <= gain;
+        return gain;
     }
 
-    inline bool isClippedPeak (double peak) noexcept
+    inline double clipLevelGain() noexcept
     {
         static const double gain = dbToGain (clipLevelDb);
-        return peak > gain;
+        return gain;
     }
+
+    // A file is empty when its peak is at or below -90 dBFS, clipped when above -0.1 dBFS.
+    inline bool isEmptyPeak (double peak) noexcept { return peak <= emptyLevelGain(); }
+    inline bool isClippedPeak (double peak) noexcept { return peak > clipLevelGain(); }
 }
 
 } // namespace chanfold

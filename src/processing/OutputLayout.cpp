@@ -1,6 +1,7 @@
 #include "processing/OutputLayout.h"
 
 #include "audiofile/SafeOutputFile.h"
+#include "audiofile/SystemError.h"
 #include "model/FileNames.h"
 
 namespace chanfold
@@ -17,10 +18,7 @@ namespace
             return {};
 
         if (made.failed())
-        {
-            const auto why = made.getErrorMessage();
-            return why.substring (0, 1).toLowerCase() + why.substring (1);
-        }
+            return startingInLowerCase (made.getErrorMessage());
 
         return "something that is not a folder is there";
     }
