@@ -1,5 +1,7 @@
 #include "analysis/ContentGroups.h"
 
+#include "audiofile/RegularFileInput.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
@@ -18,14 +20,15 @@ juce::uint64 xxh3Piece (const void* data, size_t numBytes, juce::uint64 seed) no
 
 namespace
 {
-    // Reads a stream to the end in pieces, or its first `limit` bytes; false when the
-    // stream could not be opened, a read failed, the byte count is not the one
-    // expected or a stop was asked for.
+    // Reads the first expectedBytes of a file in pieces; false when it could not be
+    // opened, a read failed, the byte count is not the one expected or a stop was
+    // asked for. Only a regular file is opened, and never in a way that blocks (a
+    // FIFO named like audio has the size of an empty file).
     template <typename Visit>
     bool readPieces (const juce::File& file, juce::int64 expectedBytes, std::vector<char>& piece,
                      const StopCheck& shouldStop, Visit&& visit)
     {
-        juce::FileInputStream in (file);
+        RegularFileInput in (file);
 
         if (! in.openedOk() || piece.empty())
             return false;
@@ -47,7 +50,7 @@ namespace
             done += got;
         }
 
-        return in.getStatus().wasOk();
+        return ! in.hasReadFailed();
     }
 
     std::optional<juce::uint64> hashOf (const juce::File& file, juce::int64 bytes, std::vector<char>& piece,
@@ -65,7 +68,7 @@ namespace
     bool sameBytes (const juce::File& a, const juce::File& b, juce::int64 bytes,
                     std::vector<char>& pieceA, std::vector<char>& pieceB, const StopCheck& shouldStop)
     {
-        juce::FileInputStream inA (a), inB (b);
+        RegularFileInput inA (a), inB (b);
 
         if (! inA.openedOk() || ! inB.openedOk() || pieceA.empty() || pieceA.size() != pieceB.size())
             return false;
@@ -84,7 +87,7 @@ namespace
             done += wanted;
         }
 
-        return inA.getStatus().wasOk() && inB.getStatus().wasOk();
+        return ! inA.hasReadFailed() && ! inB.hasReadFailed();
     }
 
     // Members of each key that has two or more, in list order.

@@ -39,11 +39,6 @@ void PeakMeter::add (const float* const* channels, int numChannels, int numFrame
     }
 }
 
-double PeakMeter::peak (bool bothChannels) const noexcept
-{
-    return (double) (bothChannels ? std::max (peaks[0], peaks[1]) : peaks[0]);
-}
-
 double measurePeak (juce::AudioFormatReader& reader, int channelsToUse, const StopCheck& shouldStop)
 {
     if (reader.numChannels < 1 || reader.lengthInSamples < 1)

@@ -25,9 +25,6 @@ public:
     // Channel 0 or 1; 0 for a channel never fed.
     double channelPeak (int channel) const noexcept { return (double) peaks[channel == 0 ? 0 : 1]; }
 
-    // Channel 0, and channel 1 as well when bothChannels is set.
-    double peak (bool bothChannels) const noexcept;
-
     double averagePeak() const noexcept { return (double) averaged; }
 
 private:

@@ -21,7 +21,6 @@ public:
 
     StreamingResampler (double sourceRate, double targetRate, juce::int64 inputLength);
 
-    bool passesThrough() const noexcept { return passThrough; }
     juce::int64 outputLength() const noexcept { return outLength; }
 
     // Feeds the next input samples. emit (const float* samples, int n) receives each

@@ -1,9 +1,7 @@
 #include "preflight/FolderDiscovery.h"
 
-#include "audiofile/AudioReading.h"
 #include "audiofile/SystemError.h"
 #include "model/DisplayText.h"
-#include "model/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -130,8 +128,7 @@ namespace
 
 bool isSupportedAudioFile (const juce::File& file)
 {
-    const auto ext = lowerCaseExtension (file);
-    return ext == ".wav" || ext == ".wave" || ext == ".aif" || ext == ".aiff";
+    return isSupportedName (file.getFileName().toStdString());
 }
 
 DiscoveredFiles discoverAudioFiles (const juce::File& targetFolder, bool includeSubfolders)

@@ -62,7 +62,7 @@ void MainComponent::FolderScanThread::run()
                                     onProgress (current, total);
                             },
                             [&files] (std::vector<juce::File> sorted) { files = std::move (sorted); },
-                            callbacks.onText,
+                            {}, // the window takes the changed lines, never the whole text
                             [this] { return cancelRequested.load() || threadShouldExit(); });
 
     if (callbacks.onUpdate != nullptr)

@@ -18,10 +18,7 @@ public:
         // The sorted list, with what the preflight measured of it for the processing run.
         std::function<void (std::vector<juce::File> files, std::shared_ptr<const chanfold::MeasuredFiles> measured)>
             onFinished;
-        std::function<void (const juce::String& text)> onText;     // the whole text at each send
-
-        // The lines that changed at each send (paced and forced like onText),
-        // at the cost of what changed: what the window uses.
+        // The report's lines that changed at each send, at the cost of what changed.
         std::function<void (const chanfold::ReportUpdate& update)> onUpdate;
     };
 

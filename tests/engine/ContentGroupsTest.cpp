@@ -1,9 +1,15 @@
 // Byte-identical files found by size, first block, hash and a byte-for-byte check.
 
 #include "TestAudio.h"
+#include "TestFolders.h"
 #include "analysis/ContentGroups.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <future>
 
 using namespace chanfold;
 
@@ -108,4 +114,36 @@ TEST (ContentGroups, OnlyFilesThatShareSizeAndFirstBlockAreReadWhole)
 
     EXPECT_EQ (hashed.load(), 2u * ContentGroups::firstBlockBytes);
     EXPECT_EQ (found.groups.firstCopyOf (3), 3);
+}
+
+TEST (ContentGroups, AFifoNamedLikeAudioIsNeverOpenedAndCopiesNothing)
+{
+    // A FIFO has the size of an empty file: opening it to compare would wait for a
+    // writer for ever.
+    TempFolder t;
+    const std::vector<juce::File> files { writeBytes (t.file ("0 empty.wav"), {}), t.file ("1 pipe.wav"),
+                                          writeBytes (t.file ("2 empty too.wav"), {}) };
+    ASSERT_TRUE (testfolders::makeFifo (files[1]));
+
+    auto finding = std::async (std::launch::async, [&] { return find (files, 2); });
+
+    if (finding.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+    {
+        // Lets every reader stuck on the FIFO go, so the test ends and fails.
+        while (finding.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+        {
+            const int writer = ::open (files[1].getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+            if (writer >= 0)
+                ::close (writer);
+        }
+
+        FAIL() << "the FIFO was opened";
+    }
+
+    const auto found = finding.get();
+    ASSERT_TRUE (found.finished);
+    EXPECT_EQ (found.groups.firstCopyOf (1), 1);
+    EXPECT_FALSE (found.groups.hasCopies (1));
+    EXPECT_EQ (found.groups.firstCopyOf (2), 0) << "empty files are copies of each other";
 }
