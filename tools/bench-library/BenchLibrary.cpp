@@ -8,6 +8,7 @@
 // bytes the whole-file method writes.
 
 #include "audiofile/AudioReading.h"
+#include "common/SoundWriting.h"
 #include "processing/AudioRewriting.h"
 
 #include <CLI/CLI.hpp>
@@ -22,34 +23,9 @@
 
 namespace
 {
-    using Channel = std::vector<float>;
+    using namespace toolsound;
+
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
-    // xorshift32: the same numbers everywhere.
-    class Random
-    {
-    public:
-        explicit Random (std::uint32_t seed) : state (seed != 0 ? seed : 0x9e3779b9u) {}
-
-        std::uint32_t next() noexcept
-        {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return state;
-        }
-
-        // Uniform in [-1, 1).
-        float bipolar() noexcept { return (float) ((double) next() / 2147483648.0 - 1.0); }
-
-        // Uniform in [lo, hi).
-        double between (double lo, double hi) noexcept { return lo + (hi - lo) * (double) next() / 4294967296.0; }
-
-        int below (int n) noexcept { return (int) (next() % (std::uint32_t) n); }
-
-    private:
-        std::uint32_t state;
-    };
 
     // One-pole low-pass over noise: darker for a smaller coefficient.
     class ColouredNoise
@@ -67,12 +43,6 @@ namespace
         Random random;
         float k;
         float state = 0.0f;
-    };
-
-    struct Sound
-    {
-        double sampleRate = 44100.0;
-        std::vector<Channel> channels;
     };
 
     //==========================================================================
@@ -163,22 +133,6 @@ namespace
         return out;
     }
 
-    void scaleToPeak (std::vector<Channel>& channels, double peakDb)
-    {
-        float peak = 0.0f;
-        for (const auto& c : channels)
-            for (auto v : c)
-                peak = std::max (peak, std::abs (v));
-
-        if (peak <= 0.0f)
-            return;
-
-        const auto gain = (float) (std::pow (10.0, peakDb / 20.0) / peak);
-        for (auto& c : channels)
-            for (auto& v : c)
-                v *= gain;
-    }
-
     // The stereo forms a file can take: 0 mono, 1 genuine stereo, 2 dual mono,
     // 3 panned mono, 4 one side silent.
     std::vector<Channel> form (int kind, Channel signal, std::uint32_t seed, double rate)
@@ -215,50 +169,6 @@ namespace
                 return { std::move (signal), std::move (right) };
             }
         }
-    }
-
-    //==========================================================================
-    std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
-    {
-        if (file.hasFileExtension ("aif;aiff"))
-            return std::make_unique<juce::AiffAudioFormat>();
-
-        return std::make_unique<juce::WavAudioFormat>();
-    }
-
-    // A writer on a new file, or null.
-    std::unique_ptr<juce::AudioFormatWriter> openWriter (const juce::File& file, double rate, int channels, int bits)
-    {
-        if (! file.getParentDirectory().createDirectory())
-            return nullptr;
-
-        file.deleteFile();
-        auto format = formatFor (file);
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-        if (! stream->openedOk())
-            return nullptr;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), rate, (unsigned int) channels,
-                                                                                 bits, {}, 0));
-        if (writer != nullptr)
-            stream.release();
-
-        return writer;
-    }
-
-    bool writeSound (const juce::File& file, const Sound& sound, int bits)
-    {
-        auto writer = openWriter (file, sound.sampleRate, (int) sound.channels.size(), bits);
-
-        if (writer == nullptr)
-            return false;
-
-        std::vector<const float*> pointers;
-        for (const auto& c : sound.channels)
-            pointers.push_back (c.data());
-
-        return writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) sound.channels.front().size());
     }
 
     //==========================================================================

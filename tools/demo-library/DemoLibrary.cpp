@@ -3,6 +3,8 @@
 // mono, one silent side, genuine stereo, an L/R pair of mono files, a duplicate, a
 // silent file, a clipped file and a plain mono file).
 
+#include "common/SoundWriting.h"
+
 #include <CLI/CLI.hpp>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,34 +18,9 @@
 
 namespace
 {
-    using Channel = std::vector<float>;
-
-    struct Sound
-    {
-        double sampleRate = 44100.0;
-        std::vector<Channel> channels;
-    };
+    using namespace toolsound;
 
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
-    // xorshift32: the same numbers on every platform and standard library.
-    class Noise
-    {
-    public:
-        explicit Noise (std::uint32_t seed) : state (seed != 0 ? seed : 0x9e3779b9u) {}
-
-        // Uniform in [-1, 1).
-        float next() noexcept
-        {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return (float) ((double) state / 2147483648.0 - 1.0);
-        }
-
-    private:
-        std::uint32_t state;
-    };
 
     // Noise with its low end taken down: each value minus `tilt` times the one
     // before (a tilt of 1 is the first difference, mostly top end).
@@ -54,14 +31,14 @@ namespace
 
         float next() noexcept
         {
-            const auto n = noise.next();
+            const auto n = noise.bipolar();
             const auto tilted = n - tilt * previous;
             previous = n;
             return tilted;
         }
 
     private:
-        Noise noise;
+        Random noise;
         float tilt;
         float previous = 0.0f;
     };
@@ -69,28 +46,6 @@ namespace
     int frames (double seconds, double sampleRate)
     {
         return (int) std::lround (seconds * sampleRate);
-    }
-
-    double peakOf (const std::vector<Channel>& channels)
-    {
-        double peak = 0.0;
-        for (const auto& c : channels)
-            for (auto v : c)
-                peak = std::max (peak, (double) std::abs (v));
-        return peak;
-    }
-
-    // Scales all channels together so the loudest sample sits at the given level.
-    void normaliseTo (std::vector<Channel>& channels, double peakDb)
-    {
-        const auto peak = peakOf (channels);
-        if (peak <= 0.0)
-            return;
-
-        const auto gain = (float) (std::pow (10.0, peakDb / 20.0) / peak);
-        for (auto& c : channels)
-            for (auto& v : c)
-                v *= gain;
     }
 
     Channel scaledBy (Channel samples, double db)
@@ -108,7 +63,7 @@ namespace
     Channel kick (double sampleRate, double seconds)
     {
         Channel out ((size_t) frames (seconds, sampleRate));
-        Noise click (7);
+        Random click (7);
         double phase = 0.0;
 
         for (size_t i = 0; i < out.size(); ++i)
@@ -118,7 +73,7 @@ namespace
             phase += twoPi * frequency / sampleRate;
 
             out[i] = (float) (std::sin (phase) * std::exp (-t / 0.32)
-                              + 0.35 * click.next() * std::exp (-t / 0.004));
+                              + 0.35 * click.bipolar() * std::exp (-t / 0.004));
         }
 
         return out;
@@ -204,14 +159,14 @@ namespace
 
         struct Partial { double step, phase, level; };
         std::vector<Partial> partials;
-        Noise phases (voice.phaseSeed);
+        Random phases (voice.phaseSeed);
         const auto spread = std::pow (2.0, voice.detuneCents / 1200.0);
 
         for (auto hz : voice.notesHz)
             for (auto [ratio, level] : { std::pair { 1.0, 1.0 }, std::pair { spread, 0.8 }, std::pair { 2.0, 0.25 } })
-                partials.push_back ({ twoPi * hz * ratio / sampleRate, (phases.next() + 1.0) * juce::MathConstants<double>::pi, level });
+                partials.push_back ({ twoPi * hz * ratio / sampleRate, (phases.bipolar() + 1.0) * juce::MathConstants<double>::pi, level });
 
-        Noise air (voice.airSeed);
+        Random air (voice.airSeed);
         const auto airGain = std::pow (10.0, voice.airDb / 20.0);
         const auto attack = 0.6, release = 1.2;
 
@@ -228,7 +183,7 @@ namespace
 
             const auto lfo = 1.0 + 0.3 * std::sin (twoPi * voice.lfoHz * t + voice.lfoPhase);
             const auto envelope = std::min ({ 1.0, t / attack, (seconds - t) / release });
-            out[i] = (float) (sum * lfo * std::max (0.0, envelope) + airGain * air.next());
+            out[i] = (float) (sum * lfo * std::max (0.0, envelope) + airGain * air.bipolar());
         }
 
         return out;
@@ -244,41 +199,6 @@ namespace
     //==========================================================================
     // Writing
 
-    std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
-    {
-        if (file.hasFileExtension ("aif;aiff"))
-            return std::make_unique<juce::AiffAudioFormat>();
-
-        return std::make_unique<juce::WavAudioFormat>();
-    }
-
-    bool writeSound (const juce::File& file, const Sound& sound, int bitsPerSample)
-    {
-        if (! file.getParentDirectory().createDirectory())
-            return false;
-
-        auto format = formatFor (file);
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-        if (! stream->openedOk())
-            return false;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sound.sampleRate, (unsigned int) sound.channels.size(), bitsPerSample, {}, 0));
-
-        if (writer == nullptr)
-            return false;
-
-        stream.release();   // the writer owns it now
-
-        std::vector<const float*> pointers;
-        for (const auto& c : sound.channels)
-            pointers.push_back (c.data());
-
-        const auto numFrames = (int) sound.channels.front().size();
-        return writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), numFrames);
-    }
-
     struct DemoFile
     {
         const char* path;         // relative to the library folder
@@ -289,14 +209,14 @@ namespace
     Sound stereo (double sampleRate, Channel left, Channel right, double peakDb)
     {
         Sound s { sampleRate, { std::move (left), std::move (right) } };
-        normaliseTo (s.channels, peakDb);
+        scaleToPeak (s.channels, peakDb);
         return s;
     }
 
     Sound mono (double sampleRate, Channel samples, double peakDb)
     {
         Sound s { sampleRate, { std::move (samples) } };
-        normaliseTo (s.channels, peakDb);
+        scaleToPeak (s.channels, peakDb);
         return s;
     }
 
