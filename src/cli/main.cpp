@@ -1,6 +1,7 @@
 // chanfold-cli: the preflight and the processing run from a terminal.
 
 #include "cli/CliOptions.h"
+#include "cli/OptionTable.h"
 #include "cli/Terminal.h"
 
 #include "preflight/PreflightRun.h"
@@ -124,6 +125,10 @@ int main (int argc, char** argv)
     for (auto* command : { preflightCommand, processCommand })
         command->add_option ("--jobs", jobs, "worker threads that read the files, 0 is one per core [0]")
                ->check (CLI::Range (0, 256));
+
+    // The build reads the options from here for the manual page and the shell completion.
+    if (optiontable::isRequested (argc, argv))
+        return optiontable::write (app, versionString());
 
     try
     {
