@@ -4,10 +4,14 @@
 //   cfd_progress_logo_pink.png    448 x   30 RGBA  word mark, accent pink
 //   cfd_progress_logo_white.png   448 x   30 RGBA  word mark, white
 //   cfd_ICON_1024.png            1024 x 1024 RGBA  application icon
+// and the same icon for the desktop's icon theme into packaging/icons:
+//   com.orvane.Chanfold-48.png, -128.png, -256.png     RGBA
+//   com.orvane.Chanfold.svg                            scalable
 // Usage: chanfold_artwork <repository root>
 
 #include "Contours.h"
 #include "Marks.h"
+#include "SvgWriting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -131,31 +135,66 @@ namespace
         return image;
     }
 
-    juce::Image renderIcon()
+    // The icon is laid out on a 1024-unit square and drawn at any size from there.
+    constexpr float iconUnits = 1024.0f;
+    const juce::Rectangle<float> iconTile { 64.0f, 64.0f, 896.0f, 896.0f };
+    constexpr float iconCornerRadius = 190.0f;
+    const juce::Colour iconTileTop { 0xff1b1b1f }, iconTileBottom { 0xff09090a };
+    constexpr juce::int64 iconTerrainSeed = 4401;
+    constexpr float iconEmblemRadius = 300.0f, iconEmblemStroke = 44.0f, iconEdgeStroke = 6.0f;
+    constexpr float iconEdgeAlpha = 0.16f;
+
+    juce::Image renderIcon (int size)
     {
-        constexpr int size = 1024;
         juce::Image image (juce::Image::ARGB, size, size, true);
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) size / iconUnits));
 
-        const auto tile = juce::Rectangle<float> (64.0f, 64.0f, 896.0f, 896.0f);
         juce::Path tileShape;
-        tileShape.addRoundedRectangle (tile, 190.0f);
+        tileShape.addRoundedRectangle (iconTile, iconCornerRadius);
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1b1b1f), tile.getX(), tile.getY(),
-                                                 juce::Colour (0xff09090a), tile.getRight(), tile.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (iconTileTop, iconTile.getX(), iconTile.getY(),
+                                                 iconTileBottom, iconTile.getRight(), iconTile.getBottom(), false));
         g.fillPath (tileShape);
 
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (tileShape);
-            drawTerrain (g, size, size, 4401, 0.07f, 0.13f, 1.6f);
+            drawTerrain (g, (int) iconUnits, (int) iconUnits, iconTerrainSeed, 0.07f, 0.13f, 1.6f);
         }
 
-        drawChannelFoldEmblem (g, { size * 0.5f, size * 0.5f }, 300.0f, 44.0f, white, pink);
+        drawChannelFoldEmblem (g, { iconUnits * 0.5f, iconUnits * 0.5f }, iconEmblemRadius, iconEmblemStroke,
+                               white, pink);
 
-        g.setColour (white.withAlpha (0.16f));
-        g.strokePath (tileShape, juce::PathStrokeType (6.0f));
+        g.setColour (white.withAlpha (iconEdgeAlpha));
+        g.strokePath (tileShape, juce::PathStrokeType (iconEdgeStroke));
         return image;
+    }
+
+    // The same icon as vector shapes. The contour lines are traced on a coarser grid
+    // than the pictures' so the file stays small; at icon sizes they look the same.
+    juce::String iconSvg()
+    {
+        juce::Path tileShape;
+        tileShape.addRoundedRectangle (iconTile, iconCornerRadius);
+
+        const TerrainField terrain ((int) iconUnits, (int) iconUnits, iconTerrainSeed);
+        const auto contours = traceContours ([&terrain] (float x, float y) { return terrain.heightAt (x, y); },
+                                             (int) iconUnits, (int) iconUnits, 8.0f, -2.4f, 2.4f, 0.075f, 5);
+
+        SvgDocument svg (iconUnits);
+        svg.linearGradient ("tile", iconTile.getTopLeft(), iconTile.getBottomRight(), iconTileTop, iconTileBottom);
+        svg.clipPath ("tileClip", tileShape);
+        svg.fill (tileShape, "url(#tile)");
+        svg.stroke (joinSegments (contours.plain), white.withAlpha (0.07f), 1.2f * 1.6f, "tileClip");
+        svg.stroke (joinSegments (contours.index), white.withAlpha (0.13f), 1.7f * 1.6f, "tileClip");
+
+        for (const auto& [ring, colour] : channelFoldRings ({ iconUnits * 0.5f, iconUnits * 0.5f }, iconEmblemRadius,
+                                                            white, pink))
+            svg.stroke (ring, colour, iconEmblemStroke);
+
+        svg.stroke (tileShape, white.withAlpha (iconEdgeAlpha), iconEdgeStroke);
+        return svg.text();
     }
 }
 
@@ -188,7 +227,7 @@ int main (int argc, char* argv[])
         { "CFD_SPLASH.png", renderSplash (fonts) },
         { "cfd_progress_logo_pink.png", renderWordMark (fonts, pink) },
         { "cfd_progress_logo_white.png", renderWordMark (fonts, white) },
-        { "cfd_ICON_1024.png", renderIcon() },
+        { "cfd_ICON_1024.png", renderIcon (1024) },
     };
 
     for (const auto& [name, image] : outputs)
@@ -204,5 +243,30 @@ int main (int argc, char* argv[])
         std::cout << file.getFullPathName() << "  " << image.getWidth() << " x " << image.getHeight() << "\n";
     }
 
+    const auto iconFolder = root.getChildFile ("packaging/icons");
+    iconFolder.createDirectory();
+
+    for (const int size : { 48, 128, 256 })
+    {
+        const auto file = iconFolder.getChildFile ("com.orvane.Chanfold-" + juce::String (size) + ".png");
+
+        if (! writePng (renderIcon (size), file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+
+        std::cout << file.getFullPathName() << "  " << size << " x " << size << "\n";
+    }
+
+    const auto svgFile = iconFolder.getChildFile ("com.orvane.Chanfold.svg");
+
+    if (! svgFile.replaceWithText (iconSvg(), false, false, "\n"))
+    {
+        std::cerr << "cannot write " << svgFile.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << svgFile.getFullPathName() << "  scalable\n";
     return 0;
 }

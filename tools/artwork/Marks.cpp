@@ -106,8 +106,8 @@ juce::Path orvaneEmblem (juce::Point<float> centre, float radius, float strokeWi
     return outline;
 }
 
-void drawChannelFoldEmblem (juce::Graphics& g, juce::Point<float> centre, float radius,
-                            float strokeWidth, juce::Colour left, juce::Colour right)
+std::vector<std::pair<juce::Path, juce::Colour>> channelFoldRings (juce::Point<float> centre, float radius,
+                                                                   juce::Colour left, juce::Colour right)
 {
     // Two channel rings overlap by most of their width: two signals becoming one.
     const auto ringRadius = radius * 0.72f;
@@ -120,9 +120,17 @@ void drawChannelFoldEmblem (juce::Graphics& g, juce::Point<float> centre, float 
         return p;
     };
 
+    return { { ring (centre.translated (-offset, 0.0f)), left }, { ring (centre.translated (offset, 0.0f)), right } };
+}
+
+void drawChannelFoldEmblem (juce::Graphics& g, juce::Point<float> centre, float radius,
+                            float strokeWidth, juce::Colour left, juce::Colour right)
+{
     const juce::PathStrokeType stroke (strokeWidth);
-    g.setColour (left);
-    g.strokePath (ring (centre.translated (-offset, 0.0f)), stroke);
-    g.setColour (right);
-    g.strokePath (ring (centre.translated (offset, 0.0f)), stroke);
+
+    for (const auto& [ring, colour] : channelFoldRings (centre, radius, left, right))
+    {
+        g.setColour (colour);
+        g.strokePath (ring, stroke);
+    }
 }

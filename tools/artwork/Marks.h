@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
+#include <vector>
+
 // The typefaces the artwork is drawn with, loaded from resources/fonts.
 struct ArtworkFonts
 {
@@ -21,6 +24,10 @@ juce::Path fitPathToHeight (juce::Path path, juce::Rectangle<float> area, juce::
 // inside a square of the given centre and radius.
 juce::Path orvaneEmblem (juce::Point<float> centre, float radius, float strokeWidth);
 
-// The product's emblem: two rings, one per channel, folding into each other.
+// The product's emblem: two rings, one per channel, folding into each other; the
+// rings as circle outlines (centre lines) with their colours, left first.
+std::vector<std::pair<juce::Path, juce::Colour>> channelFoldRings (juce::Point<float> centre, float radius,
+                                                                   juce::Colour left, juce::Colour right);
+
 void drawChannelFoldEmblem (juce::Graphics& g, juce::Point<float> centre, float radius,
                             float strokeWidth, juce::Colour left, juce::Colour right);
