@@ -3,11 +3,13 @@
 #include "model/Version.h"
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
+#include "ui/lookandfeel/EmbeddedDialogs.h"
 
 using namespace chanfold;
 
-ChanfoldApplication::ChanfoldApplication()
-    : commandManager (std::make_unique<juce::ApplicationCommandManager>())
+ChanfoldApplication::ChanfoldApplication (LaunchRequest launchRequest)
+    : launch (std::move (launchRequest)),
+      commandManager (std::make_unique<juce::ApplicationCommandManager>())
 {
 }
 
@@ -30,6 +32,15 @@ void ChanfoldApplication::initialise (const juce::String&)
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     mainWindow->addKeyListener (commandManager->getKeyMappings());
+
+    if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+    {
+        if (launch.folder != juce::File())
+            main->onFolderSelected (launch.folder);
+
+        if (launch.message.isNotEmpty())
+            OrvDialog::showConfirmDialog (main, getApplicationName(), launch.message, "OK", {}, nullptr);
+    }
 }
 
 void ChanfoldApplication::shutdown()

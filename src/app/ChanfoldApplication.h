@@ -1,17 +1,20 @@
 #pragma once
 
+#include "app/LaunchArguments.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 // The program's application object: one fixed window holding the main
 // component, and the two keyboard commands (Ctrl+O, Ctrl+,). There is no menu
-// bar and no document; every launch is an independent instance.
+// bar and no document; every launch is an independent instance, which opens the
+// folder of its launch request, if any.
 class ChanfoldApplication : public juce::JUCEApplication,
                             public juce::MenuBarModel
 {
 public:
-    ChanfoldApplication();
+    explicit ChanfoldApplication (LaunchRequest launch = {});
     ~ChanfoldApplication() override;
 
     const juce::String getApplicationName() override { return "Chanfold"; }
@@ -45,6 +48,7 @@ public:
     };
 
 private:
+    LaunchRequest launch;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -41,19 +41,35 @@ namespace
         closeDisplay (display);
         return {};   // the library stays loaded: JUCE loads it again next
     }
-}
 
-JUCE_CREATE_APPLICATION_DEFINE (ChanfoldApplication)
+    // What this launch's command line asks the window to open.
+    LaunchRequest launch;
+
+    juce::JUCEApplicationBase* createApplication()
+    {
+        return new ChanfoldApplication (launch);
+    }
+}
 
 int main (int argc, char* argv[])
 {
+    LaunchArguments arguments;
+
+    if (const auto status = arguments.parse (argc, argv))
+        return *status;
+
+    launch = launchRequestFor (arguments.arguments(), juce::File::getCurrentWorkingDirectory());
+
+    if (launch.message.isNotEmpty())
+        std::fprintf (stderr, "Chanfold: %s\n", launch.message.replaceCharacter ('\n', ' ').toRawUTF8());
+
     if (const auto why = missingDisplay(); ! why.empty())
     {
         std::fprintf (stderr, "Chanfold needs a graphical display (%s); for a terminal use chanfold-cli.\n", why.c_str());
         return 1;
     }
 
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    juce::JUCEApplicationBase::createInstance = &createApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }
 

@@ -80,6 +80,9 @@ public:
     void onStartClicked();
     void onFolderSelected (const juce::File& folder);
     void chooseTargetFolder();
+    // Where the folder chooser opens: the last target folder, else the home folder
+    // (never the working directory, where the chooser would open without one).
+    juce::File folderChooserStart() const;
     void startPreflight();
     void stopPreflight();
     void startProcessing();

@@ -124,9 +124,14 @@ void MainComponent::onFolderSelected (const juce::File& folder)
     startPreflight();
 }
 
+juce::File MainComponent::folderChooserStart() const
+{
+    return isExistingFolder (targetFolder) ? targetFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 void MainComponent::chooseTargetFolder()
 {
-    folderChooser = std::make_unique<juce::FileChooser> ("Choose project root", juce::File(), "*", true);
+    folderChooser = std::make_unique<juce::FileChooser> ("Choose project root", folderChooserStart(), "*", true);
 
     juce::Component::SafePointer<MainComponent> self (this);
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
