@@ -16,6 +16,7 @@ packages=(
   libxtst-dev
   python3
   xdg-utils
+  desktop-file-utils appstream lintian man-db groff-base bash-completion dpkg-dev
 )
 
 missing=()

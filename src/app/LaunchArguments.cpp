@@ -3,6 +3,8 @@
 #include "cli/OptionTable.h"
 #include "model/Version.h"
 
+#include <algorithm>
+
 namespace
 {
     juce::String quoted (const juce::File& file)
@@ -76,8 +78,13 @@ std::optional<int> LaunchArguments::parse (int argc, const char* const* argv)
     if (commandLine.count ("FOLDER") > 0)
         given.push_back (folder);
 
-    for (const auto& extra : commandLine.remaining())
-        given.push_back (extra);
+    // With extras allowed, CLI11 keeps the "--" that ends the options among them.
+    auto extras = commandLine.remaining();
+
+    if (const auto separator = std::find (extras.begin(), extras.end(), "--"); separator != extras.end())
+        extras.erase (separator);
+
+    given.insert (given.end(), extras.begin(), extras.end());
 
     return std::nullopt;
 }

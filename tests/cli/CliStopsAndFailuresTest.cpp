@@ -286,3 +286,44 @@ TEST (DesktopApp, WithoutADisplayItSaysSoAndExits)
                                            + "); for a terminal use chanfold-cli.\n");
     }
 }
+
+TEST (DesktopApp, AnswersHelpAndVersionAndRefusesExtraArgumentsWithoutADisplay)
+{
+    struct Case
+    {
+        juce::String arguments;
+        int exitStatus;
+        juce::String outContains, errContains;
+    };
+
+    const Case cases[] = {
+        { "--version", 0, "1.0.5", {} },
+        { "--help", 0, "Usage: Chanfold [OPTIONS] [FOLDER]", {} },
+        { "one two", 1, {}, "Chanfold: One folder at a time: 2 were given." },
+        { "/no/such/folder/anywhere", 1, {}, "/no/such/folder/anywhere" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        TempFolder streams;
+        const auto out = streams.file ("out.txt");
+        const auto err = streams.file ("err.txt");
+        const auto command = "env -u DISPLAY " + juce::String (CHANFOLD_APP_PATH).quoted ('\'') + " " + c.arguments
+                           + " >" + out.getFullPathName().quoted ('\'') + " 2>" + err.getFullPathName().quoted ('\'')
+                           + " </dev/null";
+
+        const auto status = std::system (command.toRawUTF8());
+
+        ASSERT_TRUE (WIFEXITED (status)) << "ended by a signal";
+        EXPECT_EQ (WEXITSTATUS (status), c.exitStatus);
+        EXPECT_TRUE (out.loadFileAsString().contains (c.outContains)) << out.loadFileAsString();
+        EXPECT_TRUE (err.loadFileAsString().contains (c.errContains)) << err.loadFileAsString();
+
+        // What the arguments ask is answered before the display is looked for.
+        if (c.exitStatus == 0)
+            EXPECT_EQ (err.loadFileAsString(), "");
+        else
+            EXPECT_TRUE (err.loadFileAsString().endsWith ("for a terminal use chanfold-cli.\n"));
+    }
+}
