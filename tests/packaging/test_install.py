@@ -204,7 +204,7 @@ class Package(unittest.TestCase):
     def test_lintian_finds_no_errors(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed")
-        result = run(["lintian", "--no-tag-display-limit", str(self.deb)])
+        result = run(["lintian", "--info", "--tag-display-limit", "0", str(self.deb)])
         print("lintian:", result.returncode)
         print(result.stdout + result.stderr)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
