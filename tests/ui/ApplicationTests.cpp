@@ -6,35 +6,12 @@
 #include "TestAudio.h"
 #include "UiTestSupport.h"
 
-#include <cstdlib>
 
 using namespace chanfold;
+using uitest::ScopedHome;
 
 namespace
 {
-    class ScopedHome
-    {
-    public:
-        explicit ScopedHome (const juce::File& home)
-        {
-            if (const auto* old = std::getenv ("HOME"))
-                previous = old;
-
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            if (previous.isNotEmpty())
-                ::setenv ("HOME", previous.toRawUTF8(), 1);
-            else
-                ::unsetenv ("HOME");
-        }
-
-    private:
-        juce::String previous;
-    };
-
     juce::ApplicationCommandTarget::InvocationInfo invocation (juce::CommandID id)
     {
         return juce::ApplicationCommandTarget::InvocationInfo (id);

@@ -9,10 +9,10 @@
 #include "TestAudio.h"
 #include "UiTestSupport.h"
 
-#include <cstdlib>
 
 using testaudio::TempFolder;
 using uitest::pumpUntil;
+using uitest::ScopedHome;
 
 namespace
 {
@@ -39,6 +39,11 @@ namespace
         const char* messageContains;  // nullptr for no message
     };
 
+    void PrintTo (const RequestCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
     class LaunchRequestCases : public ::testing::TestWithParam<RequestCase> {};
 
     juce::String dialogMessage (MainComponent& c)
@@ -50,28 +55,6 @@ namespace
         return {};
     }
 
-    class ScopedHome
-    {
-    public:
-        explicit ScopedHome (const juce::File& home)
-        {
-            if (const auto* old = std::getenv ("HOME"))
-                previous = old;
-
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            if (previous.isNotEmpty())
-                ::setenv ("HOME", previous.toRawUTF8(), 1);
-            else
-                ::unsetenv ("HOME");
-        }
-
-    private:
-        juce::String previous;
-    };
 }
 
 TEST_P (LaunchRequestCases, OpenTheFolderOrSayWhyNot)

@@ -9,6 +9,31 @@
 
 namespace uitest
 {
+    // Points HOME at another folder while it lives, so the user's settings file and
+    // home folder are never touched.
+    class ScopedHome
+    {
+    public:
+        explicit ScopedHome (const juce::File& home)
+        {
+            if (const auto* old = std::getenv ("HOME"))
+                previous = old;
+
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            if (previous.isNotEmpty())
+                ::setenv ("HOME", previous.toRawUTF8(), 1);
+            else
+                ::unsetenv ("HOME");
+        }
+
+    private:
+        juce::String previous;
+    };
+
     // A clock the animated components read instead of the millisecond counter.
     struct FakeClock
     {
