@@ -37,6 +37,18 @@ bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept
     return targetBitDepth != 0 && fileBits > 0 && fileBits != effectiveBitDepth (fileBits, targetBitDepth);
 }
 
+bool needsResampling (int fileSampleRate, const RunSettings& settings) noexcept
+{
+    return settings.targetSampleRate >= 1 && settings.targetSampleRate != fileSampleRate;
+}
+
+bool needsRewriting (int fileBits, bool clipped, const RunSettings& settings) noexcept
+{
+    const auto target = settings.targetBitDepth;
+    const bool depthChanges = (target == 16 || target == 24 || target == 32) && target != fileBits;
+    return depthChanges || settings.normaliseOn || clipped;
+}
+
 Classification classify (const AudioFileFacts* facts, juce::int64 sizeBytes, const FileFindings& findings,
                          const RunSettings& settings)
 {

@@ -90,4 +90,12 @@ bool needsSampleRateChange (int fileSampleRate, int targetSampleRate) noexcept;
 // it differs from the depth the file would be written with.
 bool needsBitDepthChange (int fileBits, int targetBitDepth) noexcept;
 
+// Processing writes a file at the target rate when one is set and the file's
+// (rounded) rate differs from it.
+bool needsResampling (int fileSampleRate, const RunSettings& settings) noexcept;
+
+// Processing writes a file anew at its own rate, rather than copy it, when a target
+// depth differs from the file's, when normalising, or when the file is clipped.
+bool needsRewriting (int fileBits, bool clipped, const RunSettings& settings) noexcept;
+
 } // namespace chanfold

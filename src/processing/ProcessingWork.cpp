@@ -77,7 +77,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     }
 
     job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
-    job.needsResample = settings.targetSampleRate >= 1 && settings.targetSampleRate != entry.sampleRate;
+    job.needsResample = needsResampling (entry.sampleRate, settings);
 
     const bool stereo = entry.channels == 2;
     const bool levelChecks = settings.skipEmptyAndDup || settings.detectClipped;
@@ -175,9 +175,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
         plan.write.outputRate = resample ? settings.targetSampleRate : 0;
     };
 
-    const bool needsBitDepth = (settings.targetBitDepth == 16 || settings.targetBitDepth == 24 || settings.targetBitDepth == 32)
-                            && settings.targetBitDepth != job.entry.bitsPerSample;
-    const bool needsRewrite = needsBitDepth || settings.normaliseOn || clipped;
+    const bool needsRewrite = needsRewriting (job.entry.bitsPerSample, clipped, settings);
 
     if (category == FileCategory::Mono)
     {
