@@ -84,19 +84,30 @@ juce::File appendMonoSuffix (const juce::File& destination)
     return siblingWithSuffix (destination, "_MONO");
 }
 
-juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent)
+juce::File pannedMonoName (const juce::File& destination, bool panLeft, int panPercent)
 {
     const auto suffix = juce::String ("_MONO_pan") + (panLeft ? "L" : "R") + juce::String (panPercent);
-    return uniqueOutputPath (siblingWithSuffix (destination, suffix));
+    return siblingWithSuffix (destination, suffix);
 }
 
-juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
+juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent)
+{
+    return uniqueOutputPath (pannedMonoName (destination, panLeft, panPercent));
+}
+
+juce::File pairOutputName (const LRPair& pair, const juce::File& targetFolder,
                            const juce::File& stereoFolder, bool prefixSequential)
 {
     const auto folder = mirroredPath (pair.left, targetFolder, stereoFolder).getParentDirectory();
     const auto joined = folder.getChildFile (joinedFileName (pair));
 
-    return uniqueOutputPath (applySequentialPrefix (joined, pair.leftIndex, prefixSequential));
+    return applySequentialPrefix (joined, pair.leftIndex, prefixSequential);
+}
+
+juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
+                           const juce::File& stereoFolder, bool prefixSequential)
+{
+    return uniqueOutputPath (pairOutputName (pair, targetFolder, stereoFolder, prefixSequential));
 }
 
 juce::File uniqueOutputPath (const juce::File& destination)

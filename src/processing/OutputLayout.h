@@ -51,11 +51,15 @@ juce::File applySequentialPrefix (const juce::File& destination, int listIndex, 
 // "001 vox.wav" -> "001 vox_MONO.wav".
 juce::File appendMonoSuffix (const juce::File& destination);
 
-// "vox.wav" -> "vox_MONO_panL30.wav", made unique.
+// "vox.wav" -> "vox_MONO_panL30.wav"; pannedMonoOutputPath makes it unique.
+juce::File pannedMonoName (const juce::File& destination, bool panLeft, int panPercent);
 juce::File pannedMonoOutputPath (const juce::File& destination, bool panLeft, int panPercent);
 
 // The joined file of a pair: base name + "_ST" + the left file's extension in the
-// left file's mirrored folder under the stereo root, prefixed, made unique.
+// left file's mirrored folder under the stereo root, prefixed; pairOutputPath makes
+// it unique.
+juce::File pairOutputName (const LRPair& pair, const juce::File& targetFolder,
+                           const juce::File& stereoFolder, bool prefixSequential);
 juce::File pairOutputPath (const LRPair& pair, const juce::File& targetFolder,
                            const juce::File& stereoFolder, bool prefixSequential);
 
