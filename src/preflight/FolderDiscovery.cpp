@@ -62,7 +62,7 @@ namespace
 
         void problem (const std::string& relative, bool isFolder, const juce::String& reason)
         {
-            out.problems.push_back ({ escapedRawName (relative), isFolder, reason });
+            out.problems.push_back ({ escapedRawName (relative), isFolder, reason, relative });
         }
 
         // relative: the folder's path below the target ("" for the target itself);

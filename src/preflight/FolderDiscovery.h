@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace chanfold
@@ -19,6 +20,7 @@ struct DiscoveryProblem
     juce::String name;       // the path relative to the target, "/"-separated, escaped for display
     bool isFolder = false;
     juce::String reason;     // "permission denied", "the name is not valid UTF-8"
+    std::string rawName;     // the same path as the bytes the file system holds
 };
 
 struct DiscoveredFiles
