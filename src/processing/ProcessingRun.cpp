@@ -98,6 +98,16 @@ ProcessingRun::Result ProcessingRun::run()
             pairMembers.insert (pair.left.getFullPathName());
             pairMembers.insert (pair.right.getFullPathName());
             pairByLeftFile[pair.left.getFullPathName()] = pair;
+            partnerIndexOf[pair.right.getFullPathName()] = pair.leftIndex;
+        }
+
+        // Each left half learns where its right half stands in the list.
+        for (int i = 0; i < (int) files.size(); ++i)
+        {
+            const auto path = files[(size_t) i].getFullPathName();
+
+            if (pairMembers.count (path) > 0 && pairByLeftFile.count (path) == 0)
+                partnerIndexOf[files[(size_t) partnerIndexOf[path]].getFullPathName()] = i;
         }
     }
 
@@ -189,8 +199,15 @@ ProcessingRun::Result ProcessingRun::run()
             if (work->finishing.valid())
                 work->finishing.wait();
 
+            turn = {};
+            turn.number = i + 1;
+            turn.source = files[(size_t) i];
+
             if (work->stopped || finishFile (*work) == FileTurn::stopped)
                 break;
+
+            if (callbacks.onFile != nullptr)
+                gate.call ([&] { callbacks.onFile (turn); });
 
             result.measurementsReused += work->reusedMeasurements ? 1 : 0;
 
@@ -240,7 +257,11 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
     switch (work.kind)
     {
         case FileWork::Kind::nothing:
-            return FileTurn::done;   // the right half is written with its pair
+            // The right half is written with its pair.
+            turn.action = FileAction::joinedWithPair;
+            turn.status = ProcessedFile::Status::withPair;
+            turn.partnerNumber = partnerIndexOf[job.file.getFullPathName()] + 1;
+            return FileTurn::done;
 
         case FileWork::Kind::join:
             return finishPair (work);
@@ -248,24 +269,34 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         case FileWork::Kind::unreadable:
             ++counters.errors;
             log.writeUnreadableEntry (job.file, "Error: could not create audio reader", work.problem);
+            turn.decision = "Error: could not create audio reader";
+            turn.reason = work.problem;
             return FileTurn::done;
 
         case FileWork::Kind::unreadableAudio:
             // A read that fails part-way is a failure of the file, never silence.
             ++counters.errors;
             log.writeUnreadableEntry (job.file, "Error: could not read the audio data", work.problem);
+            turn.decision = "Error: could not read the audio data";
+            turn.reason = work.problem;
             return FileTurn::done;
 
         case FileWork::Kind::multiChannel:
             ++counters.multiChannelSkipped;
             entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
             log.writeFileEntry (entry);
+            turn.action = FileAction::skipMultiChannel;
+            turn.status = ProcessedFile::Status::skipped;
+            turn.decision = entry.decision;
             return FileTurn::done;
 
         case FileWork::Kind::empty:
             ++counters.emptySkipped;
             entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
             log.writeFileEntry (entry);
+            turn.action = FileAction::skipEmpty;
+            turn.status = ProcessedFile::Status::skipped;
+            turn.decision = entry.decision;
             return FileTurn::done;
 
         case FileWork::Kind::output:
@@ -286,6 +317,9 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         ++counters.duplicatesSkipped;
         entry.decision = "Skipped (duplicate of an already processed file)";
         log.writeFileEntry (entry);
+        turn.action = FileAction::skipDuplicate;
+        turn.status = ProcessedFile::Status::skipped;
+        turn.decision = entry.decision;
         return FileTurn::done;
     }
 
@@ -299,6 +333,8 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
 
     if (! work.staged)
         stage (work, formats);
+
+    turn.action = plan.action;
 
     if (plan.copy)
         return finishCopy (job, work.copy.place(), plan.stagedDestination, plan.stereo);
@@ -325,14 +361,18 @@ ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutco
             recordWritten (entry.bitsPerSample);
         entry.decision = kind + " -> Copied";
         (stereo ? entry.stereoOutput : entry.monoOutput) = destination;
+        turn.status = ProcessedFile::Status::done;
+        turn.output = destination;
     }
     else
     {
         ++counters.errors;
         entry.decision = kind + " -> Copy FAILED" + withReason (copy.reason);
+        turn.reason = copy.reason;
     }
 
     log.writeFileEntry (entry);
+    turn.decision = entry.decision;
     return FileTurn::done;
 }
 
@@ -354,15 +394,19 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
         recordWritten (job.writtenDepth);
         entry.decision = successText;
         (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
+        turn.status = ProcessedFile::Status::done;
+        turn.output = outcome.destination;
     }
     else
     {
         ++counters.errors;
         entry.decision = failureText (kind, outcome.status, job.needsResample ? nullptr : streamedFailure)
                        + withReason (outcome.reason);
+        turn.reason = outcome.reason;
     }
 
     log.writeFileEntry (entry);
+    turn.decision = entry.decision;
     return FileTurn::done;
 }
 
@@ -382,6 +426,9 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
     if (outcome.status == WriteStatus::stopped)
         return FileTurn::stopped;
 
+    turn.action = FileAction::joinPair;
+    turn.partnerNumber = partnerIndexOf[pair.left.getFullPathName()] + 1;
+
     if (outcome.succeeded())
     {
         ++counters.pairsJoined;
@@ -393,15 +440,19 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         entry.channels = 2;
         entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
         entry.stereoOutput = outcome.destination;
+        turn.status = ProcessedFile::Status::done;
+        turn.output = outcome.destination;
     }
     else
     {
         ++counters.errors;
         entry.channels = 1;
         entry.decision = "L/R mono pair -> Join FAILED" + withReason (outcome.reason);
+        turn.reason = outcome.reason;
     }
 
     log.writeFileEntry (entry);
+    turn.decision = entry.decision;
     return FileTurn::done;
 }
 

@@ -9,6 +9,7 @@
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"
 #include "analysis/StopGate.h"
+#include "model/FileAction.h"
 #include "model/FileFacts.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
@@ -25,6 +26,27 @@
 
 namespace chanfold
 {
+
+// How one file of the list fared in a processing run.
+struct ProcessedFile
+{
+    enum class Status
+    {
+        done,       // its output was written or copied
+        skipped,    // empty, a copy of an earlier file, or multi-channel
+        failed,
+        withPair    // the right half of a pair, written by its left half's join
+    };
+
+    int number = 0;                 // 1-based position in the list
+    juce::File source;
+    FileAction action = FileAction::none;
+    Status status = Status::failed;
+    juce::String decision;          // the run log's decision; empty for the right half of a pair
+    juce::File output;              // where its output was placed; none without one
+    juce::String reason;            // why it failed, when known
+    int partnerNumber = 0;          // the other half of its pair, for pair members
+};
 
 // One processing run: creates the output folders and the run log, classifies every
 // file of the preflight's list again and writes its output, then writes the log's
@@ -44,6 +66,7 @@ public:
                                                  int outputsWritten, int totalFiles)>;
     using ErrorCallback = std::function<void (const juce::String& message)>;
     using OutcomeCallback = std::function<void (const RunOutcome& outcome)>;
+    using FileCallback = std::function<void (const ProcessedFile& file)>;
 
     struct Callbacks
     {
@@ -53,6 +76,7 @@ public:
         FinishedCallback onFinished;
         ErrorCallback onError;
         OutcomeCallback onOutcome;   // once, just before onFinished
+        FileCallback onFile;         // every file of the list whose turn ended, in list order
     };
 
     struct Result
@@ -107,6 +131,7 @@ private:
         bool copy = false;                          // else a streamed write
         bool stereo = false;                        // a copy's counters, a write's output line
         StreamedWrite write;
+        FileAction action = FileAction::copy;
         std::function<juce::File()> destination;    // asked again when the output is placed
         juce::File stagedDestination;
         juce::String kind, successText;
@@ -173,6 +198,8 @@ private:
     std::vector<char> unchanged;    // by list index: the file is as the preflight saw it
     std::set<juce::String> pairMembers;
     std::map<juce::String, LRPair> pairByLeftFile;
+    std::map<juce::String, int> partnerIndexOf;     // a pair member's other half, by list index
+    ProcessedFile turn;             // how the file whose turn it is fared
     std::mutex folderMutex;
 };
 

@@ -185,6 +185,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
         if (resample || needsRewrite)
         {
             streamed (WholeFileKind::mono);
+            plan.action = resample ? FileAction::resample : FileAction::rewrite;
             plan.write.form = resample ? StreamForm::left : StreamForm::allChannels;
             plan.successText = resample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
             plan.streamedFailure = "Rewrite FAILED";
@@ -203,6 +204,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     {
         const bool keepLeft = measured.silentSide.keptSide == 0;
         streamed (keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight);
+        plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "One-sided stereo";
         plan.successText = juce::String ("One-sided stereo -> Converted to mono from ") + (keepLeft ? "LEFT" : "RIGHT");
@@ -221,6 +223,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     if (category == FileCategory::DualMono)
     {
         streamed (WholeFileKind::dualMono);
+        plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "Dual mono";
         plan.successText = resample ? "Dual mono -> Converted/Resampled" : "Dual mono -> Converted to mono";
@@ -232,6 +235,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     if (category == FileCategory::PannedMono)
     {
         streamed (WholeFileKind::pannedMono);
+        plan.action = FileAction::convertToMono;
         const auto panLeft = field.panLeft;
         const auto panPercent = field.panPercent;
         plan.destination = [prefixed, panLeft, panPercent, this]
@@ -254,6 +258,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     if (resample || needsRewrite)
     {
         streamed (WholeFileKind::stereo);
+        plan.action = resample ? FileAction::resample : FileAction::rewrite;
         plan.successText = resample ? "Stereo -> Resampled/Rewritten" : "Stereo -> Rewritten";
         plan.streamedFailure = "Rewrite FAILED";
     }
