@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libcli11-dev
   libxxhash-dev
   libsndfile1-dev
+  nlohmann-json3-dev
   sox
   fonts-dejavu-core
   xvfb xauth

@@ -2,6 +2,7 @@
 
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PairMatching.h"
+#include "reports/PlannedOutput.h"
 #include "analysis/FileMeasurement.h"
 #include "analysis/WorkerPool.h"
 #include "model/DisplayText.h"
@@ -44,11 +45,14 @@ namespace
 // What a worker found in one file.
 struct PreflightRun::FileResult
 {
-    bool readable = false;         // a reader was made and every read it needed worked
+    bool opened = false;           // a reader was made
+    bool readable = false;         // ... and every read it needed worked
     bool stopped = false;
     ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
     double exactRate = 0.0;        // the reader's rate, unrounded
+    juce::String format;           // "wav", "aiff"
+    bool floatingPoint = false;
     MeasurementRequest request;
     FileMeasurements measured;
 };
@@ -137,10 +141,13 @@ bool PreflightRun::run()
 
     if (settings.joinLRMonoPairs)
     {
-        for (const auto& pair : matchLRPairs (formats, files).pairs)
+        pairs = matchLRPairs (formats, files).pairs;
+
+        for (size_t p = 0; p < pairs.size(); ++p)
         {
-            pairMembers.insert (pair.left.getFullPathName());
-            pairMembers.insert (pair.right.getFullPathName());
+            const auto& pair = pairs[p];
+            pairMembers[pair.left.getFullPathName()] = { p, true, -1 };
+            pairMembers[pair.right.getFullPathName()] = { p, false, pair.leftIndex };
 
             findings.pairs.push_back (formatFileNumber (pair.leftIndex + 1) + " "
                                       + displayName (pair.left, targetFolder, settings.includeSubfolders) + " + "
@@ -153,7 +160,14 @@ bool PreflightRun::run()
     std::vector<bool> isPairMember ((size_t) total);
 
     for (int i = 0; i < total; ++i)
-        isPairMember[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) > 0;
+    {
+        const auto member = pairMembers.find (files[(size_t) i].getFullPathName());
+        isPairMember[(size_t) i] = member != pairMembers.end();
+
+        // The left half learns where its right half stands in the list.
+        if (member != pairMembers.end() && ! member->second.isLeft)
+            pairMembers[pairs[member->second.pair].left.getFullPathName()].partnerIndex = i;
+    }
 
     measured = std::make_shared<MeasuredFiles>();
     measured->files = files;
@@ -243,6 +257,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
         return result;
 
     // A reader was made; a read that fails from here on finds the file corrupt.
+    result.opened = true;
     result.problem.corrupt = true;
 
     auto& facts = result.facts;
@@ -251,6 +266,8 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
     facts.bitsPerSample = (int) reader->bitsPerSample;
     facts.lengthInSamples = reader->lengthInSamples;
     result.exactRate = reader->sampleRate;
+    result.format = reader->getFormatName().upToFirstOccurrenceOf (" ", false, false).toLowerCase();
+    result.floatingPoint = reader->usesFloatingPointData;
 
     if (facts.channels == 1 || facts.channels == 2)
     {
@@ -298,6 +315,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
         setLine (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
         flushText (false);
+        sendRecord (file, index, result, nullptr, {});
         return true;
     }
 
@@ -328,6 +346,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
 
     const auto c = classify (&facts, bytes, found, settings);
     const auto plain = number + " " + name;
+    sendRecord (file, index, result, &c, found);
 
     if (c.category == FileCategory::MultiChannel)
     {
@@ -367,6 +386,81 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     }
 
     return true;
+}
+
+void PreflightRun::sendRecord (const juce::File& file, int index, const FileResult& result, const Classification* c,
+                               const FileFindings& found)
+{
+    if (onRecord == nullptr)
+        return;
+
+    FileRecord record;
+    record.number = index + 1;
+    record.path = file.getRelativePathFrom (targetFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
+
+    if (const auto& stamp = measured->stamps[(size_t) index]; stamp.isKnown())
+        record.sizeBytes = stamp.size;
+
+    record.readable = result.readable;
+
+    if (! result.readable)
+        record.unreadableReason = result.problem.corrupt ? juce::String ("corrupt") : result.problem.reason;
+
+    if (result.opened)
+        record.header = RecordedHeader { result.format, result.facts.channels, result.facts.sampleRate, result.exactRate,
+                                         result.facts.bitsPerSample, result.floatingPoint, result.facts.lengthInSamples };
+
+    const LRPair* pair = nullptr;
+
+    if (const auto member = pairMembers.find (file.getFullPathName()); member != pairMembers.end())
+    {
+        pair = &pairs[member->second.pair];
+        record.pair = RecordedPair { member->second.isLeft, member->second.partnerIndex + 1, joinedFileName (*pair) };
+    }
+
+    if (c != nullptr)
+    {
+        record.category = c->category;
+        record.large = c->flags.large;
+        record.sampleRateChange = c->flags.sampleRateChange;
+        record.bitDepthChange = c->flags.bitDepthChange;
+
+        if (c->category != FileCategory::MultiChannel && c->category != FileCategory::PairMember)
+        {
+            const auto& measurements = result.measured;
+
+            if (found.peakMeasured)
+            {
+                record.peak = measurements.peak();
+
+                if (settings.detectDupEmpty)
+                    record.empty = c->flags.empty;
+
+                if (settings.detectClipped)
+                    record.clipped = c->flags.clipped;
+            }
+
+            if (settings.detectDupEmpty)
+            {
+                record.duplicate = c->flags.duplicate;
+
+                if (c->flags.duplicate)
+                    record.duplicateOf = contents.firstCopyOf (index) + 1;
+            }
+
+            const auto wanted = measurementsWanted (result.request, result.facts.channels, result.exactRate,
+                                                    result.facts.lengthInSamples);
+
+            if (wanted.silentSide)
+                record.silentSide = measurements.silentSide;
+
+            if (wanted.stereoField)
+                record.stereoField = measurements.stereoField;
+        }
+    }
+
+    planOutput (record, file, targetFolder, settings, pair);
+    gate.call ([&] { onRecord (record); });
 }
 
 } // namespace chanfold

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "preflight/FolderDiscovery.h"
+#include "preflight/PairMatching.h"
 #include "preflight/PreflightReport.h"
+#include "reports/FileRecord.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"
@@ -12,8 +14,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace chanfold
@@ -42,6 +44,7 @@ public:
     using TextCallback = std::function<void (const juce::String& text)>;
     using Clock = std::function<juce::uint32()>;
     using UpdateCallback = std::function<void (const ReportUpdate& update)>;
+    using RecordCallback = std::function<void (const FileRecord& record)>;
 
     // Any callback may be empty. The stop check is asked before each file and
     // between the blocks of each file's reads, also on the workers; it is never
@@ -59,6 +62,10 @@ public:
     // Asks for the live report as updates instead of (or besides) whole texts; paced
     // and forced exactly like the whole text. Set before run().
     void setUpdateCallback (UpdateCallback callback) { onUpdate = std::move (callback); }
+
+    // Asks for every file's record, in list order, as each file's turn in the report
+    // comes; records are made only when asked for. Set before run().
+    void setRecordCallback (RecordCallback callback) { onRecord = std::move (callback); }
 
     // The number of worker threads that read the files; 0 (the default) is one per
     // core, 1 reads every file on the calling thread. Set before run().
@@ -95,12 +102,25 @@ private:
     // when a stop abandoned the file.
     bool reportFile (const juce::File& file, int index, const std::function<FileResult()>& takeResult);
 
+    // Sends a file's record: c is null for a file that could not be read.
+    void sendRecord (const juce::File& file, int index, const FileResult& result, const Classification* c,
+                     const FileFindings& found);
+
+    // A file's place in an accepted L/R pair.
+    struct PairMembership
+    {
+        size_t pair = 0;            // index in pairs
+        bool isLeft = false;
+        int partnerIndex = -1;      // list index of the other half
+    };
+
     const RunSettings settings;
     const juce::File targetFolder;
     ProgressCallback onProgress;
     FinishedCallback onFinished;
     TextCallback onText;
     UpdateCallback onUpdate;
+    RecordCallback onRecord;
     StopGate gate;
     Clock clock;
     int threadCount = 0;
@@ -114,7 +134,8 @@ private:
     int firstUnsentLine = 0;    // lines from here on changed since the last send
     juce::uint32 lastFlushMs = 0;
     PreflightFindings findings;
-    std::set<juce::String> pairMembers;
+    std::vector<LRPair> pairs;
+    std::map<juce::String, PairMembership> pairMembers;     // by full path
     DuplicateGroups duplicates;
     std::vector<DiscoveryProblem> notRead;
 };
