@@ -25,4 +25,10 @@ juce::String lowerCaseExtension (const juce::File& file);
 // "vox.wav" + "_MONO" -> "vox_MONO.wav"; "loop" + "_MONO" -> "loop_MONO".
 juce::File siblingWithSuffix (const juce::File& file, const juce::String& suffix);
 
+// The path of a file below a folder, "/"-separated: "Drums/Kick.wav". Worked out
+// from the two paths alone (juce::File::getRelativePathFrom asks the file system
+// whether the folder is a file), so it costs no system call for a file inside the
+// folder.
+juce::String pathBelow (const juce::File& file, const juce::File& folder);
+
 } // namespace chanfold

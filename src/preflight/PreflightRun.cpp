@@ -7,6 +7,7 @@
 #include "analysis/WorkerPool.h"
 #include "model/DisplayText.h"
 #include "model/FileFacts.h"
+#include "model/FileNames.h"
 #include "audiofile/AudioReading.h"
 
 #include <cmath>
@@ -149,10 +150,11 @@ bool PreflightRun::run()
             pairMembers[pair.left.getFullPathName()] = { p, true, -1 };
             pairMembers[pair.right.getFullPathName()] = { p, false, pair.leftIndex };
 
-            findings.pairs.push_back (formatFileNumber (pair.leftIndex + 1) + " "
-                                      + displayName (pair.left, targetFolder, settings.includeSubfolders) + " + "
-                                      + displayName (pair.right, targetFolder, settings.includeSubfolders) + " -> "
-                                      + joinedFileName (pair));
+            if (textWanted)
+                findings.pairs.push_back (formatFileNumber (pair.leftIndex + 1) + " "
+                                          + displayName (pair.left, targetFolder, settings.includeSubfolders) + " + "
+                                          + displayName (pair.right, targetFolder, settings.includeSubfolders) + " -> "
+                                          + joinedFileName (pair));
         }
     }
 
@@ -172,7 +174,7 @@ bool PreflightRun::run()
     measured = std::make_shared<MeasuredFiles>();
     measured->files = files;
     measured->stamps.assign ((size_t) total, {});
-    measured->entries.resize ((size_t) total);
+    measured->entries.resize (measurementsKept ? (size_t) total : 0);
     sizes.assign ((size_t) total, 0);
 
     // Every file is looked at before any is read: a measurement is only taken up
@@ -227,19 +229,22 @@ bool PreflightRun::run()
             return false;
     }
 
-    lines.add ({});
-    lines.add ("Preflight summary:");
-    lines.add ({});
-    appendNotReadSection (lines, notRead);
-
-    if (settings.detectDupEmpty)
+    if (textWanted)
     {
-        findings.duplicateGroups = duplicates.duplicateGroupCount();
-        findings.duplicateFiles = duplicates.duplicateFileCount();
-    }
+        lines.add ({});
+        lines.add ("Preflight summary:");
+        lines.add ({});
+        appendNotReadSection (lines, notRead);
 
-    appendSummaryBody (lines, findings, settings);
-    flushText (true);
+        if (settings.detectDupEmpty)
+        {
+            findings.duplicateGroups = duplicates.duplicateGroupCount();
+            findings.duplicateFiles = duplicates.duplicateFileCount();
+        }
+
+        appendSummaryBody (lines, findings, settings);
+        flushText (true);
+    }
 
     if (onFinished != nullptr)
         gate.call ([&] { onFinished (std::move (files)); });
@@ -293,11 +298,15 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     const auto isPairMember = pairMembers.count (file.getFullPathName()) > 0;
 
     const auto number = formatFileNumber (index + 1);
-    const auto name = displayName (file, targetFolder, settings.includeSubfolders);
+    const auto name = textWanted ? displayName (file, targetFolder, settings.includeSubfolders) : juce::String();
 
     const auto lineIndex = lines.size();
-    lines.add ("Reading " + name + "...");
-    flushText (false);
+
+    if (textWanted)
+    {
+        lines.add ("Reading " + name + "...");
+        flushText (false);
+    }
 
     const auto result = takeResult();
 
@@ -305,32 +314,44 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         return false;
 
     const auto bytes = sizes[(size_t) index];
-    const auto size = formatSizeMB (bytes);
+    const auto size = textWanted ? formatSizeMB (bytes) : juce::String();
 
     // A file whose audio cannot be read, at once or part-way, is reported as corrupt:
     // it is never taken for a quiet one.
     if (! result.readable)
     {
         // Damaged content is "corrupt"; a file that could not be used at all says why.
-        const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
-        setLine (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
-        flushText (false);
+        if (textWanted)
+        {
+            const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
+            setLine (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
+            flushText (false);
+        }
+
         sendRecord (file, index, result, nullptr, {});
         return true;
     }
 
     const auto& facts = result.facts;
     const auto& measured = result.measured;
-    auto& kept = this->measured->entries[(size_t) index];
-    kept.measured = facts.channels == 1 || facts.channels == 2;
-    kept.channels = facts.channels;
-    kept.sampleRate = result.exactRate;
-    kept.bitsPerSample = facts.bitsPerSample;
-    kept.lengthInSamples = facts.lengthInSamples;
-    kept.request = result.request;
-    kept.results = measured;
-    setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
-    flushText (false);
+
+    if (measurementsKept)
+    {
+        auto& kept = this->measured->entries[(size_t) index];
+        kept.measured = facts.channels == 1 || facts.channels == 2;
+        kept.channels = facts.channels;
+        kept.sampleRate = result.exactRate;
+        kept.bitsPerSample = facts.bitsPerSample;
+        kept.lengthInSamples = facts.lengthInSamples;
+        kept.request = result.request;
+        kept.results = measured;
+    }
+
+    if (textWanted)
+    {
+        setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
+        flushText (false);
+    }
 
     FileFindings found;
     found.pairMember = isPairMember;
@@ -345,8 +366,13 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         found.repeatsEarlierFile = duplicates.add (juce::String (contents.firstCopyOf (index)), name);
 
     const auto c = classify (&facts, bytes, found, settings);
-    const auto plain = number + " " + name;
     sendRecord (file, index, result, &c, found);
+
+    // The findings make the text's summary and nothing else.
+    if (! textWanted)
+        return true;
+
+    const auto plain = number + " " + name;
 
     if (c.category == FileCategory::MultiChannel)
     {
@@ -396,7 +422,7 @@ void PreflightRun::sendRecord (const juce::File& file, int index, const FileResu
 
     FileRecord record;
     record.number = index + 1;
-    record.path = file.getRelativePathFrom (targetFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
+    record.path = pathBelow (file, targetFolder);
 
     if (const auto& stamp = measured->stamps[(size_t) index]; stamp.isKnown())
         record.sizeBytes = stamp.size;
@@ -459,7 +485,7 @@ void PreflightRun::sendRecord (const juce::File& file, int index, const FileResu
         }
     }
 
-    planOutput (record, file, targetFolder, settings, pair);
+    planOutput (record, targetFolder, settings, pair);
     gate.call ([&] { onRecord (record); });
 }
 

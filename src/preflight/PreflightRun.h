@@ -67,6 +67,16 @@ public:
     // comes; records are made only when asked for. Set before run().
     void setRecordCallback (RecordCallback callback) { onRecord = std::move (callback); }
 
+    // Whether the text report is made (it is unless told otherwise). A run for records
+    // alone makes neither its lines nor its summary, which saves their time and the
+    // memory they take for every file. Set before run().
+    void setTextReport (bool wanted) { textWanted = wanted; }
+
+    // Whether measurements() keeps what was measured of every file for a processing
+    // run (it does unless told otherwise); a preflight that is only reported keeps
+    // none of it. Set before run().
+    void setKeepMeasurements (bool keep) { measurementsKept = keep; }
+
     // The number of worker threads that read the files; 0 (the default) is one per
     // core, 1 reads every file on the calling thread. Set before run().
     void setThreadCount (int threads) { threadCount = threads; }
@@ -124,6 +134,8 @@ private:
     StopGate gate;
     Clock clock;
     int threadCount = 0;
+    bool textWanted = true;
+    bool measurementsKept = true;
 
     juce::AudioFormatManager formats;
     std::vector<juce::int64> sizes;

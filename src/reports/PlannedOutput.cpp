@@ -1,6 +1,7 @@
 #include "reports/PlannedOutput.h"
 
 #include "processing/OutputLayout.h"
+#include "model/FileNames.h"
 
 namespace chanfold
 {
@@ -54,7 +55,7 @@ namespace
     }
 }
 
-void planOutput (FileRecord& record, const juce::File& source, const juce::File& targetFolder,
+void planOutput (FileRecord& record, const juce::File& targetFolder,
                  const RunSettings& settings, const LRPair* pair)
 {
     record.plannedAction = actionFor (record, settings, pair);
@@ -65,10 +66,10 @@ void planOutput (FileRecord& record, const juce::File& source, const juce::File&
     const auto monoFolder = settings.keepSameFolder ? outputFolder : outputFolder.getChildFile ("Mono Files");
     const auto stereoFolder = settings.keepSameFolder ? outputFolder : outputFolder.getChildFile ("Stereo Files");
 
+    // The source's place below the target, as mirroredPath gives it.
     const auto prefixed = [&] (const juce::File& root)
     {
-        return applySequentialPrefix (mirroredPath (source, targetFolder, root), record.number - 1,
-                                      settings.prefixSequential);
+        return applySequentialPrefix (root.getChildFile (record.path), record.number - 1, settings.prefixSequential);
     };
 
     juce::File output;
@@ -100,7 +101,7 @@ void planOutput (FileRecord& record, const juce::File& source, const juce::File&
             return;
     }
 
-    record.outputName = output.getRelativePathFrom (outputFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
+    record.outputName = pathBelow (output, outputFolder);
 }
 
 } // namespace chanfold

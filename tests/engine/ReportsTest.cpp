@@ -103,6 +103,30 @@ TEST (PreflightRecords, OneRecordPerFileInListOrderAndTheTextUnchanged)
         EXPECT_TRUE (withRecords.text.contains (formatFileNumber (r.number) + " " + r.path + " ("));
 }
 
+TEST (PreflightRecords, AreTheSameWithoutTheTextReportOrTheKeptMeasurements)
+{
+    TempFolder temp;
+    writeLibrary (temp);
+    const auto settings = everythingOn();
+    const auto full = preflightRecords (settings, temp.path());
+
+    std::vector<juce::String> records;
+    PreflightRun bare (settings, temp.path(), {}, {}, {});
+    bare.setTextReport (false);
+    bare.setKeepMeasurements (false);
+    bare.setRecordCallback ([&] (const FileRecord& r) { records.push_back (juce::String (dumpJson (fileRecordJson (r)))); });
+    ASSERT_TRUE (bare.run());
+
+    ASSERT_EQ (records.size(), full.records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ (records[i], juce::String (dumpJson (fileRecordJson (full.records[i]))));
+
+    // Neither file lines nor a summary were made, and nothing is kept for processing.
+    EXPECT_FALSE (bare.reportText().contains ("001 "));
+    EXPECT_FALSE (bare.reportText().contains ("Preflight summary:"));
+    EXPECT_TRUE (bare.measurements()->entries.empty());
+}
+
 TEST (PreflightRecords, CarryTheMeasurementsThemselves)
 {
     TempFolder temp;
