@@ -8,7 +8,11 @@
 #include "model/DisplayText.h"
 #include "model/Version.h"
 #include "processing/ProcessingRun.h"
+#include "reports/ProcessReport.h"
+#include "reports/ReportWriter.h"
 
+#include <cstdio>
+#include <map>
 #include <optional>
 
 using namespace chanfold;
@@ -19,20 +23,39 @@ namespace
     constexpr int exitUsage = 2;
     constexpr int exitNoOutputFolder = 3;
 
-    // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
-    // the report goes to stdout once complete. notRead counts the folders and files
-    // the scan could not read (the report names them).
+    // Report bytes to stdout, buffered; the caller flushes when the report is done.
+    void writeToStdout (const char* data, size_t size)
+    {
+        std::fwrite (data, 1, size, stdout);
+    }
+
+    // Where the preflight's report goes and in which form. Without a sink it is not
+    // written at all.
+    struct ReportOutput
+    {
+        ReportFormat format = ReportFormat::text;
+        ReportSink sink;
+    };
+
+    // Runs the preflight. Returns the sorted file list, or nothing when interrupted.
+    // The text report is written once complete; the other forms are written file by
+    // file as the report reaches each one, so a long report costs no memory for its
+    // records. notRead receives the folders and files the scan could not read (the
+    // report names them).
     std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs,
-                                                         int& notRead,
+                                                         const ReportOutput& output,
+                                                         std::vector<DiscoveryProblem>& notRead,
                                                          std::shared_ptr<const MeasuredFiles>* measured = nullptr)
     {
         ProgressLine progress;
         std::optional<std::vector<juce::File>> files;
+        int total = 0;
 
         PreflightRun preflight (settings, folder,
-            [&] (int current, int total, const juce::File& file)
+            [&] (int current, int count, const juce::File& file)
             {
-                progress.show ("Reading " + juce::String (current) + "/" + juce::String (total) + " "
+                total = count;
+                progress.show ("Reading " + juce::String (current) + "/" + juce::String (count) + " "
                                + escapeControlCharacters (file.getFileName()));
             },
             [&] (std::vector<juce::File> sorted) { files = std::move (sorted); },
@@ -40,45 +63,93 @@ namespace
             [] { return interruptRequested(); });
 
         preflight.setThreadCount (jobs);
+        preflight.setTextReport (output.sink != nullptr && output.format == ReportFormat::text);
+        preflight.setKeepMeasurements (measured != nullptr);
+
+        const auto writer = output.sink != nullptr ? makeReportWriter (output.format, output.sink) : nullptr;
+        auto summary = ReportSummary::forSettings (settings);
+
+        if (writer != nullptr)
+        {
+            writer->begin ({ folder, settings });
+            preflight.setRecordCallback ([&] (const FileRecord& record)
+            {
+                summary.add (record);
+                writer->file (record);
+            });
+        }
+
         const bool finished = preflight.run();
         progress.clear();
-        notRead = (int) preflight.getNotRead().size();
+        notRead = preflight.getNotRead();
 
         if (measured != nullptr)
             *measured = preflight.measurements();
 
+        if (writer != nullptr)
+        {
+            summary.stopped = ! finished;
+            summary.filesFound = files.has_value() ? (int) files->size() : total;
+            summary.notRead = (int) notRead.size();
+            writer->end (notRead, summary);
+        }
+        else if (finished && output.sink != nullptr)
+        {
+            const auto text = preflight.reportText().toStdString();
+            output.sink (text.data(), text.size());
+        }
+
         if (! finished)
             return std::nullopt;
 
-        writeStdout (preflight.reportText());
         return files;
     }
 
-    void reportNotRead (int notRead)
+    // Says how many folders and files could not be read; the exit status follows from it.
+    int reportNotRead (const std::vector<DiscoveryProblem>& notRead)
     {
-        if (notRead > 0)
-            writeStderrLine (juce::String (notRead) + (notRead == 1 ? " folder or file" : " folders or files")
+        const auto count = (int) notRead.size();
+
+        if (count > 0)
+            writeStderrLine (juce::String (count) + (count == 1 ? " folder or file" : " folders or files")
                              + " could not be read; the report names them.");
+
+        return count > 0 ? exitFileErrors : 0;
     }
 
     // Runs the processing over the preflight's list: every log line to stdout as
-    // it is written, the completion message to stderr. Returns the exit status.
+    // it is written (or, given a JSON Lines writer, a line per file instead), the
+    // completion message to stderr. Returns the exit status.
     int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files,
-                       std::shared_ptr<const MeasuredFiles> measured, int jobs)
+                       std::shared_ptr<const MeasuredFiles> measured, int jobs, ProcessLinesWriter* lines)
     {
         ProgressLine progress;
         ProcessingRun::Callbacks callbacks;
 
-        callbacks.onLogLine = [&] (const juce::String& line)
+        if (lines == nullptr)
         {
-            progress.clear();
-            writeStdout (line + "\n");
-        };
+            callbacks.onLogLine = [&] (const juce::String& line)
+            {
+                progress.clear();
+                writeStdout (line + "\n");
+            };
+        }
+        else
+        {
+            callbacks.onFile = [lines] (const ProcessedFile& file) { lines->file (file); };
+        }
+
         callbacks.onProgress = [&] (int number, int total, const juce::String&)
         {
             progress.show ("Processing file " + juce::String (number) + " out of " + juce::String (total));
         };
-        callbacks.onError = [] (const juce::String& message) { writeStderrLine (message); };
+        callbacks.onError = [lines] (const juce::String& message)
+        {
+            writeStderrLine (message);
+
+            if (lines != nullptr)
+                lines->error (message);
+        };
 
         ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
                                   [] { return interruptRequested(); });
@@ -86,6 +157,11 @@ namespace
         processing.reuseMeasurements (std::move (measured));
         const auto result = processing.run();
         progress.clear();
+
+        if (lines != nullptr && result.foldersCreated)
+            lines->end (result);
+
+        std::fflush (stdout);
 
         if (! result.foldersCreated)
             return exitNoOutputFolder;
@@ -126,6 +202,25 @@ int main (int argc, char** argv)
         command->add_option ("--jobs", jobs, "worker threads that read the files, 0 is one per core [0]")
                ->check (CLI::Range (0, 256));
 
+    // The form of what is printed, and where the preflight's report goes.
+    ReportFormat preflightFormat = ReportFormat::text;
+    preflightCommand->add_option ("--format", preflightFormat,
+                                  "report form: text (the report as the window shows it), json (one document), "
+                                  "jsonl (a line per file) or csv (a row per file) [text]")
+        ->transform (CLI::CheckedTransformer (std::map<std::string, ReportFormat> {
+            { "text", ReportFormat::text }, { "json", ReportFormat::json },
+            { "jsonl", ReportFormat::jsonLines }, { "csv", ReportFormat::csv } }));
+
+    std::string outputPath;
+    preflightCommand->add_option ("--output", outputPath, "write the report to this file instead of stdout");
+
+    ReportFormat processFormat = ReportFormat::text;
+    processCommand->add_option ("--format", processFormat,
+                                "text (the report and the run log's lines) or jsonl (a line per file, then the "
+                                "outcome; the report and the log lines are not printed) [text]")
+        ->transform (CLI::CheckedTransformer (std::map<std::string, ReportFormat> {
+            { "text", ReportFormat::text }, { "jsonl", ReportFormat::jsonLines } }));
+
     // The build reads the options from here for the manual page and the shell completion.
     if (optiontable::isRequested (argc, argv))
         return optiontable::write (app, versionString());
@@ -158,40 +253,84 @@ int main (int argc, char** argv)
     {
         const auto settings = preflightOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (preflightOptions.folder);
-        int notRead = 0;
+        std::vector<DiscoveryProblem> notRead;
 
-        if (! runPreflight (settings, folder, jobs, notRead))
+        // A report file is put in place only once complete: a stopped or failed
+        // report leaves whatever was at its name before.
+        std::unique_ptr<ReportFile> reportFile;
+        ReportOutput output { preflightFormat, writeToStdout };
+
+        if (! outputPath.empty())
+        {
+            const auto destination = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (outputPath));
+            reportFile = std::make_unique<ReportFile> (destination);
+
+            if (! reportFile->isOpen())
+            {
+                writeStderrLine ("Could not write the report to " + destination.getFullPathName() + ": "
+                                 + reportFile->problem());
+                return exitFileErrors;
+            }
+
+            output.sink = reportFile->sink();
+        }
+
+        const auto finished = runPreflight (settings, folder, jobs, output, notRead).has_value();
+        std::fflush (stdout);
+
+        if (! finished)
         {
             writeStderrLine ("Preflight stopped.");
             return interruptedExitStatus();
         }
 
-        reportNotRead (notRead);
-        return notRead > 0 ? exitFileErrors : 0;
+        if (reportFile != nullptr && ! reportFile->commit())
+        {
+            writeStderrLine ("Could not write the report to " + juce::String (outputPath) + ": " + reportFile->problem());
+            return exitFileErrors;
+        }
+
+        return reportNotRead (notRead);
     }
 
     if (processCommand->parsed())
     {
         const auto settings = processOptions.runSettings();
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (processOptions.folder);
-        int notRead = 0;
+        std::vector<DiscoveryProblem> notRead;
         std::shared_ptr<const MeasuredFiles> measured;
-        auto files = runPreflight (settings, folder, jobs, notRead, &measured);
+
+        // With JSON Lines the preflight's text report is not printed.
+        const bool asLines = processFormat == ReportFormat::jsonLines;
+        const ReportOutput report { ReportFormat::text, asLines ? ReportSink() : ReportSink (writeToStdout) };
+        auto files = runPreflight (settings, folder, jobs, report, notRead, &measured);
 
         if (! files)
         {
+            std::fflush (stdout);
             writeStderrLine ("Preflight stopped.");
             return interruptedExitStatus();
         }
 
-        if (files->empty())
+        std::unique_ptr<ProcessLinesWriter> lines;
+
+        if (asLines)
         {
-            writeStderrLine ("Nothing to process.");
-            reportNotRead (notRead);
-            return notRead > 0 ? exitFileErrors : 0;
+            lines = std::make_unique<ProcessLinesWriter> (writeToStdout);
+            lines->begin ({ folder, settings }, notRead);
         }
 
-        return runProcessing (settings, folder, std::move (*files), std::move (measured), jobs);
+        if (files->empty())
+        {
+            if (lines != nullptr)
+                lines->end ({});
+
+            std::fflush (stdout);
+            writeStderrLine ("Nothing to process.");
+            return reportNotRead (notRead);
+        }
+
+        return runProcessing (settings, folder, std::move (*files), std::move (measured), jobs, lines.get());
     }
 
     return 0;
