@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   libxtst-dev
-  python3
+  python3 python3-jsonschema
   xdg-utils
   desktop-file-utils appstream lintian man-db groff-base bash-completion dpkg-dev
 )
