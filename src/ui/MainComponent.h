@@ -11,6 +11,7 @@
 #include "ui/ProgressLogoComponent.h"
 #include "ui/RichTerminal.h"
 #include "ui/RunMailbox.h"
+#include "ui/SaveLogChoice.h"
 #include "ui/ScaledImage.h"
 #include "ui/StartStopButton.h"
 #include "ui/StartupSplashComponent.h"
@@ -93,9 +94,22 @@ public:
     void revealOutputFolder();
     void saveLog();
 
+    // Asks where to save what was chosen; the lines are the terminal's when SAVE LOG was clicked.
+    void chooseSaveLogFile (SaveLogChoice choice, std::vector<juce::String> lines);
+
     // Writes the lines to `target` on a thread of their own (a long run's log is
     // tens of megabytes) and then says in a dialog whether it worked.
     void saveLogLinesTo (const juce::File& target, std::vector<juce::String> lines);
+
+    // Writes the last preflight's report in the form to `target` on the same kind
+    // of thread, and then says in a dialog whether it worked.
+    void saveReportTo (const juce::File& target, chanfold::ReportFormat format);
+
+    // Runs the write on a log writer thread, then shows the one text or the other.
+    void startLogWriter (std::function<bool()> write, const juce::String& savedText, const juce::String& failedText);
+
+    // The last finished preflight's records, or null.
+    const chanfold::CollectedReport* getPreflightReport() const noexcept { return preflightReport.get(); }
 
     // Writes each line followed by a line end as UTF-8 with CR LF line ends,
     // through a temporary file that then replaces `target`. True when the
@@ -203,7 +217,8 @@ private:
     void handlePreflightProgress (int generation, int current, int total);
     void handlePreflightUpdate (int generation, const chanfold::ReportUpdate& update);
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
-                                  std::shared_ptr<const chanfold::MeasuredFiles> measured);
+                                  std::shared_ptr<const chanfold::MeasuredFiles> measured,
+                                  std::shared_ptr<const chanfold::CollectedReport> report);
     void handleProcessingLogLines (int generation, const juce::StringArray& lines);
     // Appends the log lines that wait to the terminal.
     void showPendingLogLines();
@@ -276,6 +291,7 @@ private:
     juce::File lastLogFile;
     std::vector<juce::File> preflightFiles;
     std::shared_ptr<const chanfold::MeasuredFiles> preflightMeasurements;   // what the preflight measured of them
+    std::shared_ptr<const chanfold::CollectedReport> preflightReport;       // its records, for SAVE LOG
     bool preflightStale = true;
     bool startAfterPreflight = false;
     bool controlsEnabled = true;

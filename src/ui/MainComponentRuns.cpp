@@ -115,6 +115,7 @@ void MainComponent::onFolderSelected (const juce::File& folder)
     repaintProgress();
     preflightFiles.clear();
     preflightMeasurements.reset();
+    preflightReport.reset();
 
     preflightStale = true;
     startAfterPreflight = false;
@@ -151,6 +152,7 @@ void MainComponent::startPreflight()
         return;
 
     stopAndDelete (preflightThread);
+    preflightReport.reset(); // it no longer matches the report the terminal shows
 
     startStopButton.setEnabled (true);
     startStopButton.setButtonText ("STOP");
@@ -175,10 +177,11 @@ void MainComponent::startPreflight()
                     [generation, current, total] (MainComponent& c) { c.handlePreflightProgress (generation, current, total); });
     };
     callbacks.onFinished = [mailbox, self, generation, version] (std::vector<juce::File> files,
-                                                                 std::shared_ptr<const MeasuredFiles> measured)
+                                                                 std::shared_ptr<const MeasuredFiles> measured,
+                                                                 std::shared_ptr<const CollectedReport> report)
     {
-        post (mailbox, self, [generation, version, files = std::move (files), measured] (MainComponent& c) mutable
-              { c.handlePreflightFinished (generation, version, std::move (files), std::move (measured)); });
+        post (mailbox, self, [generation, version, files = std::move (files), measured, report] (MainComponent& c) mutable
+              { c.handlePreflightFinished (generation, version, std::move (files), std::move (measured), std::move (report)); });
     };
     callbacks.onUpdate = [mailbox, generation] (const ReportUpdate& update)
     {
@@ -197,6 +200,7 @@ void MainComponent::stopPreflight()
 
     preflightFiles.clear();
     preflightMeasurements.reset();
+    preflightReport.reset();
     preflightStale = true;
     startAfterPreflight = false;
     setControlsEnabled (true);
@@ -379,13 +383,15 @@ void MainComponent::handlePreflightUpdate (int generation, const ReportUpdate& u
 }
 
 void MainComponent::handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
-                                             std::shared_ptr<const MeasuredFiles> measured)
+                                             std::shared_ptr<const MeasuredFiles> measured,
+                                             std::shared_ptr<const CollectedReport> report)
 {
     if (generation != runGeneration)
         return;
 
     preflightFiles = std::move (files);
     preflightMeasurements = std::move (measured);
+    preflightReport = std::move (report);
     preflightStale = (settingsVersion != version);
     stopAndDelete (preflightThread);
 
@@ -535,10 +541,7 @@ void MainComponent::revealOutputFolder()
 
 juce::File MainComponent::logFileForChoice (const juce::File& chosen)
 {
-    if (extensionOf (chosen).isEmpty())
-        return chosen.getSiblingFile (chosen.getFileName() + ".txt");
-
-    return chosen;
+    return fileForSaveLogChoice (chosen, SaveLogChoice::terminalText);
 }
 
 bool MainComponent::writeLogText (const juce::File& target, const std::vector<juce::String>& lines)
@@ -618,37 +621,88 @@ void MainComponent::saveLog()
     if (std::none_of (lines.begin(), lines.end(), [] (const juce::String& line) { return line.containsNonWhitespaceChars(); }))
         return;
 
+    // Without a finished preflight's records there is only the text to save.
+    if (preflightReport == nullptr)
+    {
+        chooseSaveLogFile (SaveLogChoice::terminalText, std::move (lines));
+        return;
+    }
+
+    // The chooser opens once the menu has gone: called from the menu's callback, it
+    // would open while the menu is still on screen.
+    juce::Component::SafePointer<MainComponent> self (this);
+    saveLogMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (saveLogButton),
+                                 [self, lines = std::move (lines)] (int chosen) mutable
+                                 {
+                                     if (chosen <= 0)
+                                         return;
+
+                                     juce::MessageManager::callAsync ([self, chosen, lines = std::move (lines)]() mutable
+                                     {
+                                         if (self != nullptr)
+                                             self->chooseSaveLogFile ((SaveLogChoice) chosen, std::move (lines));
+                                     });
+                                 });
+}
+
+void MainComponent::chooseSaveLogFile (SaveLogChoice choice, std::vector<juce::String> lines)
+{
     const auto folder = isExistingFolder (targetFolder)
                             ? targetFolder
                             : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    const auto defaultName = "Chanfold log " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S") + ".txt";
+    const auto isText = choice == SaveLogChoice::terminalText;
+    const auto defaultName = folder.getChildFile ((isText ? "Chanfold log " : "Chanfold preflight ")
+                                                  + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S")
+                                                  + saveLogExtension (choice));
 
-    logChooser = std::make_unique<juce::FileChooser> ("Save log", folder.getChildFile (defaultName), "*.txt", true);
+    logChooser = std::make_unique<juce::FileChooser> (isText ? "Save log" : "Save preflight report", defaultName,
+                                                      filePatternOf (choice), true);
 
     juce::Component::SafePointer<MainComponent> self (this);
     logChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                             [self, lines = std::move (lines)] (const juce::FileChooser& chooser) mutable
+                             [self, choice, lines = std::move (lines)] (const juce::FileChooser& chooser) mutable
                              {
                                  const auto chosen = chooser.getResult();
 
-                                 if (self != nullptr && chosen != juce::File())
+                                 if (self == nullptr || chosen == juce::File())
+                                     return;
+
+                                 if (choice == SaveLogChoice::terminalText)
                                      self->saveLogLinesTo (logFileForChoice (chosen), std::move (lines));
+                                 else
+                                     self->saveReportTo (fileForSaveLogChoice (chosen, choice), reportFormatOf (choice));
                              });
 }
 
 void MainComponent::saveLogLinesTo (const juce::File& target, std::vector<juce::String> lines)
 {
+    startLogWriter ([target, lines = std::move (lines)] { return writeLogText (target, lines); },
+                    "Log saved", "Could not save log");
+}
+
+void MainComponent::saveReportTo (const juce::File& target, ReportFormat format)
+{
+    if (preflightReport == nullptr)
+        return;
+
+    startLogWriter ([target, format, report = preflightReport] { return writeReportFile (*report, format, target); },
+                    "Report saved", "Could not save report");
+}
+
+void MainComponent::startLogWriter (std::function<bool()> write, const juce::String& savedText,
+                                    const juce::String& failedText)
+{
     juce::Component::SafePointer<MainComponent> self (this);
 
-    auto writer = std::make_unique<LogWriterThread> (target, std::move (lines), [self] (bool saved)
+    auto writer = std::make_unique<LogWriterThread> (std::move (write), [self, savedText, failedText] (bool saved)
     {
-        juce::MessageManager::callAsync ([self, saved]
+        juce::MessageManager::callAsync ([self, saved, savedText, failedText]
         {
             if (self == nullptr)
                 return;
 
-            OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold", saved ? "Log saved" : "Could not save log",
+            OrvDialog::showConfirmDialog (self.getComponent(), "Chanfold", saved ? savedText : failedText,
                                           "OK", {}, [] (int) {});
         });
     });

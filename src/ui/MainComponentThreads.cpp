@@ -54,6 +54,9 @@ void MainComponent::FolderScanThread::run()
     yieldToTheWindow();
     auto onProgress = callbacks.onProgress;
     std::optional<std::vector<juce::File>> files;
+    auto report = std::make_shared<CollectedReport>();
+    report->header = { targetFolder, settings };
+    report->summary = ReportSummary::forSettings (settings);
 
     PreflightRun preflight (settings, targetFolder,
                             [onProgress] (int current, int total, const juce::File&)
@@ -68,8 +71,19 @@ void MainComponent::FolderScanThread::run()
     if (callbacks.onUpdate != nullptr)
         preflight.setUpdateCallback (callbacks.onUpdate);
 
+    preflight.setRecordCallback ([&report] (const FileRecord& record)
+    {
+        report->summary.add (record);
+        report->files.push_back (record);
+    });
+
     if (preflight.run() && files.has_value() && callbacks.onFinished != nullptr)
-        callbacks.onFinished (std::move (*files), preflight.measurements());
+    {
+        report->notRead = preflight.getNotRead();
+        report->summary.filesFound = (int) files->size();
+        report->summary.notRead = (int) report->notRead.size();
+        callbacks.onFinished (std::move (*files), preflight.measurements(), std::move (report));
+    }
 }
 
 //==============================================================================
@@ -100,11 +114,10 @@ void MainComponent::ScanThread::run()
     processing.run();
 }
 
-MainComponent::LogWriterThread::LogWriterThread (const juce::File& targetFile, std::vector<juce::String> logLines,
+MainComponent::LogWriterThread::LogWriterThread (std::function<bool()> writeJob,
                                                  std::function<void (bool saved)> whenWritten)
     : juce::Thread ("Chanfold log writer"),
-      target (targetFile),
-      lines (std::move (logLines)),
+      write (std::move (writeJob)),
       onWritten (std::move (whenWritten))
 {
 }
@@ -117,9 +130,9 @@ MainComponent::LogWriterThread::~LogWriterThread()
 
 void MainComponent::LogWriterThread::run()
 {
-    const bool saved = writeLogText (target, lines);
-    // The lines go with the write, not with this object, which may wait for a
-    // while before it is deleted on the message thread.
-    std::vector<juce::String>().swap (lines);
+    const bool saved = write();
+    // What was written goes with the write, not with this object, which may wait
+    // for a while before it is deleted on the message thread.
+    write = nullptr;
     onWritten (saved);
 }

@@ -4,6 +4,7 @@
 
 #include "preflight/PreflightRun.h"
 #include "processing/ProcessingRun.h"
+#include "reports/ReportWriter.h"
 
 #include <atomic>
 
@@ -15,8 +16,10 @@ public:
     struct Callbacks
     {
         std::function<void (int current, int total)> onProgress;
-        // The sorted list, with what the preflight measured of it for the processing run.
-        std::function<void (std::vector<juce::File> files, std::shared_ptr<const chanfold::MeasuredFiles> measured)>
+        // The sorted list, with what the preflight measured of it for the processing run
+        // and its report's records for SAVE LOG.
+        std::function<void (std::vector<juce::File> files, std::shared_ptr<const chanfold::MeasuredFiles> measured,
+                            std::shared_ptr<const chanfold::CollectedReport> report)>
             onFinished;
         // The report's lines that changed at each send, at the cost of what changed.
         std::function<void (const chanfold::ReportUpdate& update)> onUpdate;
@@ -70,19 +73,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanThread)
 };
 
-// Writes a saved log away from the message thread; `onWritten` is called on this
-// thread with the result.
+// Writes a saved log or report away from the message thread: `write` does the
+// writing and tells whether it worked; `onWritten` is then called on this thread
+// with the result.
 class MainComponent::LogWriterThread : public juce::Thread
 {
 public:
-    LogWriterThread (const juce::File& target, std::vector<juce::String> lines, std::function<void (bool saved)> onWritten);
+    LogWriterThread (std::function<bool()> write, std::function<void (bool saved)> onWritten);
     ~LogWriterThread() override;
 
     void run() override;
 
 private:
-    const juce::File target;
-    std::vector<juce::String> lines;
+    std::function<bool()> write;
     std::function<void (bool saved)> onWritten;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogWriterThread)

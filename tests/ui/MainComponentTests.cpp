@@ -6,6 +6,7 @@
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
 #include "ui/TerminalText.h"
+#include "preflight/PreflightRun.h"
 #include "TestAudio.h"
 #include "TestFolders.h"
 #include "UiTestSupport.h"
@@ -788,6 +789,69 @@ TEST_F (MainComponentFixture, SavingTheLogWritesTheTerminalAsItWasAndSaysWhether
     c->saveLogLinesTo (folder.path().getChildFile ("missing/run.txt"), { "line" });
     ASSERT_TRUE (pumpUntil ([&] { return c->getDialogCount() == 1; }));
     EXPECT_EQ (topDialogMessage (*c), "Could not save log");
+}
+
+TEST_F (MainComponentFixture, SavingTheReportWritesTheLastPreflightsRecordsAsCsvOrJson)
+{
+    // SAVE LOG offers the text and the two report forms.
+    const auto menu = saveLogMenu();
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+        items.add (i.getItem().text);
+    EXPECT_EQ (items, juce::StringArray ({ "Log (text)", "Preflight report (CSV)", "Preflight report (JSON)" }));
+
+    struct Case { SaveLogChoice choice; ReportFormat format; const char* chosen; const char* written; };
+    for (const auto& k : { Case { SaveLogChoice::reportCsv, ReportFormat::csv, "kit", "kit.csv" },
+                           Case { SaveLogChoice::reportJson, ReportFormat::json, "kit", "kit.json" },
+                           Case { SaveLogChoice::reportJson, ReportFormat::json, "kit.txt", "kit.txt" } })
+    {
+        EXPECT_EQ (reportFormatOf (k.choice), k.format);
+        EXPECT_EQ (fileForSaveLogChoice (library.file (k.chosen), k.choice), library.file (k.written));
+    }
+
+    auto c = componentWithFilesReady();
+    ASSERT_NE (c->getPreflightReport(), nullptr);
+
+    // The records are the engine's own for the same folder and settings.
+    const auto settings = captureRunSettings (ControlValues());
+    CollectedReport expected;
+    expected.header = { library.path(), settings };
+    expected.summary = ReportSummary::forSettings (settings);
+    PreflightRun preflight (settings, library.path(), {}, {}, {});
+    preflight.setRecordCallback ([&] (const FileRecord& r) { expected.files.push_back (r); expected.summary.add (r); });
+    ASSERT_TRUE (preflight.run());
+    expected.summary.filesFound = (int) expected.files.size();
+
+    TempFolder folder;
+
+    for (const auto format : { ReportFormat::csv, ReportFormat::json })
+    {
+        const auto target = folder.file (format == ReportFormat::csv ? "report.csv" : "report.json");
+        c->saveReportTo (target, format);
+        ASSERT_TRUE (pumpUntil ([&] { return c->getDialogCount() == 1; }));
+        EXPECT_EQ (topDialogMessage (*c), "Report saved");
+        c->removeEmbeddedDialog (c->getTopDialog());
+
+        std::string written;
+        expected.writeTo (format, [&] (const char* d, size_t n) { written.append (d, n); });
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (target.loadFileAsData (bytes));
+        EXPECT_EQ (bytes.toString().toStdString(), written);
+    }
+
+    EXPECT_TRUE (folder.file ("report.csv").loadFileAsString().startsWith ("entry,number,path,"));
+    EXPECT_TRUE (folder.file ("report.json").loadFileAsString().contains ("\"path\":\"Kick.wav\""));
+
+    c->saveReportTo (folder.path().getChildFile ("missing/report.csv"), ReportFormat::csv);
+    ASSERT_TRUE (pumpUntil ([&] { return c->getDialogCount() == 1; }));
+    EXPECT_EQ (topDialogMessage (*c), "Could not save report");
+    c->removeEmbeddedDialog (c->getTopDialog());
+
+    // A new preflight's report replaces the last one only once it has finished.
+    c->onFolderSelected (library.path());
+    EXPECT_EQ (c->getPreflightReport(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->isPreflightRunning(); }));
+    EXPECT_NE (c->getPreflightReport(), nullptr);
 }
 
 TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
