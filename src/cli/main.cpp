@@ -71,7 +71,9 @@ namespace
 
         if (writer != nullptr)
         {
+            // The header goes out at once; the records follow as the buffer fills.
             writer->begin ({ folder, settings });
+            std::fflush (stdout);
             preflight.setRecordCallback ([&] (const FileRecord& record)
             {
                 summary.add (record);

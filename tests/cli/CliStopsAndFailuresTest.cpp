@@ -158,6 +158,85 @@ TEST (CliSignals, ASignalDuringAWriteStopsCleanly)
     }
 }
 
+TEST (CliSignals, AStoppedReportEndsWellFormedOnStdoutAndIsNeverPutInPlaceAsAFile)
+{
+    // Long enough to be read for a good while after it has begun.
+    TempFolder sources;
+    const auto source = writeAudio (sources.file ("long.wav"), { noise (60 * 48000, 0.5, 1), noise (60 * 48000, 0.5, 2) },
+                                    48000.0, 24);
+
+    for (const bool toFile : { false, true })
+    {
+        SCOPED_TRACE (toFile ? "--output" : "stdout");
+        TempFolder temp;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE (source.copyFileTo (temp.file ("Library/take " + juce::String (i) + ".wav")));
+
+        const auto library = temp.file ("Library");
+        const auto reports = temp.file ("Reports/x").getParentDirectory();
+        const auto report = reports.getChildFile ("report.jsonl");
+        report.replaceWithText ("the last report");
+
+        juce::StringArray args { "preflight", "--format", "jsonl", "--pan-bias", "12" };
+        if (toFile)
+            args.addArray ({ "--output", report.getFullPathName() });
+        args.add (library.getFullPathName());
+
+        const auto pid = startCli (args, temp.file ("out.txt"), temp.file ("err.txt"));
+        ASSERT_GT (pid, 0);
+
+        // The signal comes once the report has begun: its temporary file is there, or its header is out.
+        const auto begun = [&]
+        {
+            return toFile ? reports.getNumberOfChildFiles (juce::File::findFiles, ".*") > 0
+                          : temp.file ("out.txt").loadFileAsString().contains ("\"type\":\"header\"");
+        };
+
+        bool seen = false, ended = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+
+        while (! seen && ! ended && std::chrono::steady_clock::now() < end)
+        {
+            seen = begun();
+            int early = 0;
+            ended = ! seen && ::waitpid (pid, &early, WNOHANG) == pid;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_TRUE (seen) << "the report never began";
+        ::kill (pid, SIGINT);
+        const auto status = waitFor (pid);
+        ASSERT_NE (status, -1);
+        ASSERT_TRUE (WIFEXITED (status));
+
+        if (WEXITSTATUS (status) == 0)
+        {
+            ADD_FAILURE() << "the preflight ended before the signal";
+            continue;
+        }
+
+        EXPECT_EQ (WEXITSTATUS (status), 130);
+        EXPECT_TRUE (temp.file ("err.txt").loadFileAsString().contains ("Preflight stopped."));
+
+        if (toFile)
+        {
+            EXPECT_EQ (temp.file ("out.txt").loadFileAsString(), "");
+            EXPECT_EQ (report.loadFileAsString(), "the last report");
+            EXPECT_EQ (reports.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary file is left";
+        }
+        else
+        {
+            // Every line is whole, and the last one says the report stopped.
+            const auto lines = juce::StringArray::fromLines (temp.file ("out.txt").loadFileAsString().trimEnd());
+            ASSERT_GE (lines.size(), 2);
+            EXPECT_TRUE (lines[0].startsWith ("{\"type\":\"header\""));
+            EXPECT_TRUE (lines[lines.size() - 1].startsWith ("{\"type\":\"summary\",\"stopped\":true,")) << lines[lines.size() - 1];
+            for (int i = 1; i < lines.size() - 1; ++i)
+                EXPECT_TRUE (lines[i].startsWith ("{\"type\":\"file\",") && lines[i].endsWith ("}")) << lines[i];
+        }
+    }
+}
+
 TEST (CliFailures, AnUnreadableLibraryGivesStatusOneAndNamesEveryPart)
 {
     TempFolder temp;
