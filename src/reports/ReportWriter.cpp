@@ -3,16 +3,14 @@
 #include "reports/ReportJson.h"
 #include "model/DisplayText.h"
 
+#include <iterator>
+#include <unordered_map>
+
 namespace chanfold
 {
 
 namespace
 {
-    std::string utf8 (const juce::String& text)
-    {
-        return text.toStdString();
-    }
-
     //==============================================================================
     class JsonDocumentWriter : public ReportWriter
     {
@@ -101,15 +99,15 @@ namespace
     };
 
     //==============================================================================
-    // One CSV column: its name and its cell for a file's JSON form.
+    // One CSV column and where its value is in a file's JSON form: a field, or a field
+    // of one of its objects. entry and pathBytes are the CSV's own.
     struct CsvColumn
     {
         const char* name;
-        const char* object;     // the nested object the value is in, or nullptr
-        const char* key;        // its key in the JSON form
+        const char* object;
+        const char* key;
     };
 
-    // The columns follow the JSON form's fields; nested objects' fields are spelt out.
     constexpr CsvColumn csvColumns[] = {
         { "entry", nullptr, nullptr },
         { "number", nullptr, "number" },
@@ -157,56 +155,68 @@ namespace
         { "outputName", nullptr, "outputName" },
     };
 
-    // A JSON value as a CSV cell: absent and null are empty, text is guarded and
-    // quoted, numbers and booleans are written as JSON writes them.
-    std::string csvCell (const Json* value)
+    constexpr size_t entryColumn = 0, pathColumn = 2, pathBytesColumn = 3, readableColumn = 5, reasonColumn = 6;
+
+    // A JSON value as a CSV cell: null is empty, text is guarded and quoted, numbers
+    // and booleans are written as JSON writes them.
+    std::string csvCell (const Json& value)
     {
-        if (value == nullptr || value->is_null())
+        if (value.is_null())
             return {};
 
-        if (value->is_string())
-            return csvTextField (value->get<std::string>());
+        if (value.is_string())
+            return csvTextField (value.get_ref<const std::string&>());
 
-        return dumpJson (*value);
+        return dumpJson (value);
     }
 
     class CsvWriter : public ReportWriter
     {
     public:
-        explicit CsvWriter (ReportSink s) : sink (std::move (s)) {}
+        explicit CsvWriter (ReportSink s) : sink (std::move (s))
+        {
+            for (size_t i = 0; i < std::size (csvColumns); ++i)
+                if (const auto& c = csvColumns[i]; c.key != nullptr)
+                    columnOf[c.object != nullptr ? std::string (c.object) + "." + c.key : std::string (c.key)] = i;
+        }
 
         void begin (const ReportHeader&) override
         {
-            std::string row;
+            std::vector<std::string> names;
 
             for (const auto& column : csvColumns)
-                row += (row.empty() ? "" : ",") + std::string (column.name);
+                names.emplace_back (column.name);
 
-            put (row);
+            put (names);
         }
 
+        // The cells come from the record's JSON form, field by field, so the two never differ.
         void file (const FileRecord& record) override
         {
+            std::vector<std::string> cells (std::size (csvColumns));
+            cells[entryColumn] = "file";
+
             const auto json = fileRecordJson (record);
-            const auto path = utf8 (record.path);
-            std::string row;
 
-            for (const auto& column : csvColumns)
+            for (const auto& [key, value] : json.items())
             {
-                if (&column != &csvColumns[0])
-                    row += ',';
-
-                const std::string name (column.name);
-
-                if (name == "entry")
-                    row += "file";
-                else if (name == "pathBytes")
-                    row += csvTextField (path) == csvField (path) ? std::string() : hexBytes (path);
+                if (value.is_object())
+                {
+                    for (const auto& [nestedKey, nestedValue] : value.items())
+                        cells[columnOf.at (key + "." + nestedKey)] = csvCell (nestedValue);
+                }
                 else
-                    row += csvCell (valueOf (json, column));
+                {
+                    cells[columnOf.at (key)] = csvCell (value);
+                }
             }
 
-            put (row);
+            const auto path = record.path.toStdString();
+
+            if (csvTextField (path) != csvField (path))
+                cells[pathBytesColumn] = hexBytes (path);
+
+            put (cells);
         }
 
         void end (const std::vector<DiscoveryProblem>& notRead, const ReportSummary&) override
@@ -214,60 +224,34 @@ namespace
             for (const auto& problem : notRead)
             {
                 const auto json = notReadJson (problem);
-                const auto shownExactly = isValidUtf8 (problem.rawName)
-                                       && csvTextField (problem.rawName) == csvField (problem.rawName);
-                std::string row;
+                const auto& path = json["path"].get_ref<const std::string&>();
+                const auto shownExactly = isValidUtf8 (problem.rawName) && csvTextField (path) == csvField (path);
 
-                for (const auto& column : csvColumns)
-                {
-                    if (&column != &csvColumns[0])
-                        row += ',';
-
-                    const std::string name (column.name);
-
-                    if (name == "entry")
-                        row += problem.isFolder ? "notReadFolder" : "notReadFile";
-                    else if (name == "path")
-                        row += csvTextField (json["path"].get<std::string>());
-                    else if (name == "pathBytes")
-                        row += shownExactly ? std::string() : hexBytes (problem.rawName);
-                    else if (name == "readable")
-                        row += "false";
-                    else if (name == "unreadableReason")
-                        row += csvTextField (json["reason"].get<std::string>());
-                }
-
-                put (row);
+                std::vector<std::string> cells (std::size (csvColumns));
+                cells[entryColumn] = problem.isFolder ? "notReadFolder" : "notReadFile";
+                cells[pathColumn] = csvTextField (path);
+                cells[pathBytesColumn] = shownExactly ? std::string() : hexBytes (problem.rawName);
+                cells[readableColumn] = "false";
+                cells[reasonColumn] = csvTextField (json["reason"].get_ref<const std::string&>());
+                put (cells);
             }
         }
 
     private:
-        static const Json* valueOf (const Json& json, const CsvColumn& column)
-        {
-            const Json* holder = &json;
-
-            if (column.object != nullptr)
-            {
-                const auto nested = json.find (column.object);
-
-                if (nested == json.end())
-                    return nullptr;
-
-                holder = &*nested;
-            }
-
-            const auto value = holder->find (column.key);
-            return value == holder->end() ? nullptr : &*value;
-        }
-
         // RFC 4180 ends every record with CR LF.
-        void put (std::string row)
+        void put (const std::vector<std::string>& cells)
         {
+            std::string row;
+
+            for (const auto& cell : cells)
+                row += (&cell == &cells.front() ? "" : ",") + cell;
+
             row += "\r\n";
             sink (row.data(), row.size());
         }
 
         ReportSink sink;
+        std::unordered_map<std::string, size_t> columnOf;   // "stereoField.panSide" -> its column
     };
 }
 
