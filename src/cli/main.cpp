@@ -205,23 +205,22 @@ int main (int argc, char** argv)
                ->check (CLI::Range (0, 256));
 
     // The form of what is printed, and where the preflight's report goes.
-    ReportFormat preflightFormat = ReportFormat::text;
+    const std::map<std::string, ReportFormat> formats { { "text", ReportFormat::text }, { "json", ReportFormat::json },
+                                                       { "jsonl", ReportFormat::jsonLines }, { "csv", ReportFormat::csv } };
+    std::string preflightFormat = "text";
     preflightCommand->add_option ("--format", preflightFormat,
                                   "report form: text (the report as the window shows it), json (one document), "
                                   "jsonl (a line per file) or csv (a row per file) [text]")
-        ->transform (CLI::CheckedTransformer (std::map<std::string, ReportFormat> {
-            { "text", ReportFormat::text }, { "json", ReportFormat::json },
-            { "jsonl", ReportFormat::jsonLines }, { "csv", ReportFormat::csv } }));
+        ->check (CLI::IsMember ({ "text", "json", "jsonl", "csv" }));
 
     std::string outputPath;
     preflightCommand->add_option ("--output", outputPath, "write the report to this file instead of stdout");
 
-    ReportFormat processFormat = ReportFormat::text;
+    std::string processFormat = "text";
     processCommand->add_option ("--format", processFormat,
                                 "text (the report and the run log's lines) or jsonl (a line per file, then the "
                                 "outcome; the report and the log lines are not printed) [text]")
-        ->transform (CLI::CheckedTransformer (std::map<std::string, ReportFormat> {
-            { "text", ReportFormat::text }, { "jsonl", ReportFormat::jsonLines } }));
+        ->check (CLI::IsMember ({ "text", "jsonl" }));
 
     // The build reads the options from here for the manual page and the shell completion.
     if (optiontable::isRequested (argc, argv))
@@ -260,7 +259,7 @@ int main (int argc, char** argv)
         // A report file is put in place only once complete: a stopped or failed
         // report leaves whatever was at its name before.
         std::unique_ptr<ReportFile> reportFile;
-        ReportOutput output { preflightFormat, writeToStdout };
+        ReportOutput output { formats.at (preflightFormat), writeToStdout };
 
         if (! outputPath.empty())
         {
@@ -303,7 +302,7 @@ int main (int argc, char** argv)
         std::shared_ptr<const MeasuredFiles> measured;
 
         // With JSON Lines the preflight's text report is not printed.
-        const bool asLines = processFormat == ReportFormat::jsonLines;
+        const bool asLines = processFormat == "jsonl";
         const ReportOutput report { ReportFormat::text, asLines ? ReportSink() : ReportSink (writeToStdout) };
         auto files = runPreflight (settings, folder, jobs, report, notRead, &measured);
 
