@@ -96,9 +96,10 @@ def cli_sections(table):
     for command in commands:
         listing += [".TP", "\\fB" + roff(command["name"]) + "\\fR", roff(sentence(command["description"]))]
 
-    shared_names = set.intersection(*({names_of(o) for o in c["options"]} for c in commands)) if commands else set()
-    shared = [o for o in commands[0]["options"] if names_of(o) in shared_names] if commands else []
-    shared_names |= {names_of(o) for o in top}
+    # Shared: the same option, described and checked alike, in every command (one
+    # name may take different values in different commands).
+    shared = [o for o in commands[0]["options"] if all(o in c["options"] for c in commands)] if commands else []
+    shared_names = {names_of(o) for o in shared} | {names_of(o) for o in top}
 
     options = []
     top_names = {names_of(t) for t in top}
