@@ -260,10 +260,10 @@ int main (int argc, char** argv)
         // report leaves whatever was at its name before.
         std::unique_ptr<ReportFile> reportFile;
         ReportOutput output { formats.at (preflightFormat), writeToStdout };
+        const auto destination = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (outputPath));
 
         if (! outputPath.empty())
         {
-            const auto destination = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (outputPath));
             reportFile = std::make_unique<ReportFile> (destination);
 
             if (! reportFile->isOpen())
@@ -287,7 +287,7 @@ int main (int argc, char** argv)
 
         if (reportFile != nullptr && ! reportFile->commit())
         {
-            writeStderrLine ("Could not write the report to " + juce::String (outputPath) + ": " + reportFile->problem());
+            writeStderrLine ("Could not write the report to " + destination.getFullPathName() + ": " + reportFile->problem());
             return exitFileErrors;
         }
 
