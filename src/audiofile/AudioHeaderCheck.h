@@ -1,6 +1,10 @@
 #pragma once
 
+#include "audiofile/AudioChunks.h"
+
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace chanfold
 {
@@ -24,6 +28,19 @@ struct AudioHeaderCheck
     juce::int64 bytesPerFrame = 0;
     juce::int64 declaredFrames = 0;  // the frame count the reader will report
     juce::int64 availableFrames = 0; // frames that the file really holds from dataStart on
+
+    // Every chunk of the file in file order, including those the reader never reaches.
+    std::vector<HeaderChunk> chunks;
+
+    // True when a metadata chunk would trip the reader: it must be shown the format
+    // and the sample data alone (see SampleDataView).
+    bool readerNeedsSampleView = false;
+
+    bool rf64 = false;                    // a WAV file with a ds64 chunk
+    juce::uint32 formType = 0;            // AIFF or AIFC (an AIFF file's form type)
+    juce::int64 formatBodyPosition = 0;   // the fmt or COMM chunk's body
+    juce::int64 formatBodySize = 0;
+    juce::int64 dataBytes = 0;            // sample bytes the header declares from dataStart on
 };
 
 enum class HeaderKind { wav, aiff };

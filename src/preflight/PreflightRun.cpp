@@ -48,6 +48,7 @@ struct PreflightRun::FileResult
     bool stopped = false;
     ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
+    SourceLength length;           // held against declared
     double exactRate = 0.0;        // the reader's rate, unrounded
     MeasurementRequest request;
     FileMeasurements measured;
@@ -237,7 +238,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
                                                  juce::AudioFormatManager& workerFormats)
 {
     FileResult result;
-    auto reader = openAudioReader (workerFormats, file, result.problem);
+    auto reader = openAudioReader (workerFormats, file, result.problem, &result.length);
 
     if (reader == nullptr)
         return result;
@@ -309,9 +310,16 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     kept.sampleRate = result.exactRate;
     kept.bitsPerSample = facts.bitsPerSample;
     kept.lengthInSamples = facts.lengthInSamples;
+    kept.declaredLengthInSamples = result.length.declaredFrames;
     kept.request = result.request;
     kept.results = measured;
-    setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
+
+    // A file that holds less than its header declares says so, with both lengths.
+    const auto shortNote = result.length.isShort()
+                               ? ", short: holds " + formatShortDuration (result.length.heldFrames, result.exactRate) + " of the "
+                                     + formatShortDuration (result.length.declaredFrames, result.exactRate) + " its header declares"
+                               : juce::String();
+    setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + shortNote + ")");
     flushText (false);
 
     FileFindings found;

@@ -216,6 +216,7 @@ ProcessingRun::Result ProcessingRun::run()
     outcome.foldersNotRead = foldersNotRead;
     outcome.stopped = result.stopped;
     outcome.filesHandled = handled;
+    outcome.shortSources = shortSources;
     outcome.logProblem = log.getProblem();
 
     if (callbacks.onOutcome != nullptr)
@@ -230,6 +231,14 @@ ProcessingRun::Result ProcessingRun::run()
 void ProcessingRun::recordWritten (int bitDepth)
 {
     writtenBitDepths.push_back (bitDepth);
+}
+
+void ProcessingRun::writeEntry (const FileEntry& entry)
+{
+    if (entry.heldFrames < entry.declaredFrames)
+        ++shortSources;
+
+    log.writeFileEntry (entry);
 }
 
 ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
@@ -259,13 +268,13 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         case FileWork::Kind::multiChannel:
             ++counters.multiChannelSkipped;
             entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
-            log.writeFileEntry (entry);
+            writeEntry (entry);
             return FileTurn::done;
 
         case FileWork::Kind::empty:
             ++counters.emptySkipped;
             entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
-            log.writeFileEntry (entry);
+            writeEntry (entry);
             return FileTurn::done;
 
         case FileWork::Kind::output:
@@ -279,13 +288,16 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         skipped.source = entry.source;
         skipped.channels = entry.channels;
         skipped.sampleRate = entry.sampleRate;
+        skipped.exactSampleRate = entry.exactSampleRate;
         skipped.bitsPerSample = entry.bitsPerSample;
         skipped.durationSeconds = entry.durationSeconds;
+        skipped.heldFrames = entry.heldFrames;
+        skipped.declaredFrames = entry.declaredFrames;
         entry = skipped;
 
         ++counters.duplicatesSkipped;
         entry.decision = "Skipped (duplicate of an already processed file)";
-        log.writeFileEntry (entry);
+        writeEntry (entry);
         return FileTurn::done;
     }
 
@@ -332,7 +344,7 @@ ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutco
         entry.decision = kind + " -> Copy FAILED" + withReason (copy.reason);
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     return FileTurn::done;
 }
 
@@ -353,6 +365,7 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
         ++counters.outputsWritten;
         recordWritten (job.writtenDepth);
         entry.decision = successText;
+        entry.metadataLeftOut = outcome.metadataLeftOut;
         (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
     }
     else
@@ -362,7 +375,7 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
                        + withReason (outcome.reason);
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     return FileTurn::done;
 }
 
@@ -377,10 +390,15 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
     if (! work.staged)
         stage (work, formats);
 
+    const auto length = work.write.length;
     const auto outcome = work.write.place();
 
     if (outcome.status == WriteStatus::stopped)
         return FileTurn::stopped;
+
+    entry.heldFrames = length.heldFrames;
+    entry.declaredFrames = length.declaredFrames;
+    entry.exactSampleRate = entry.sampleRate;
 
     if (outcome.succeeded())
     {
@@ -392,6 +410,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         recordWritten (effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth));
         entry.channels = 2;
         entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
+        entry.metadataLeftOut = outcome.metadataLeftOut;
         entry.stereoOutput = outcome.destination;
     }
     else
@@ -401,7 +420,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         entry.decision = "L/R mono pair -> Join FAILED" + withReason (outcome.reason);
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     return FileTurn::done;
 }
 

@@ -153,6 +153,9 @@ private:
                           int* kindCounter, bool stereoOutput);
 
     void recordWritten (int bitDepth);
+
+    // Writes a file's entry; a short source is counted for the completion sentence.
+    void writeEntry (const FileEntry& entry);
     bool stopped() { return gate(); }
 
     const juce::File targetFolder;
@@ -167,6 +170,7 @@ private:
     RunLog log;
     RunCounters counters;
     std::vector<int> writtenBitDepths;
+    int shortSources = 0;
     DuplicateGroups seenFingerprints;
     ContentGroups contents;
     std::shared_ptr<const MeasuredFiles> earlier;

@@ -278,6 +278,11 @@ void RunLog::writeFileEntry (const FileEntry& entry)
                + " | Channels: " + juce::String (entry.channels)
                + " | Duration: " + formatDuration (entry.durationSeconds));
 
+    if (entry.heldFrames < entry.declaredFrames)
+        writeLine ("Short source: holds " + juce::String (entry.heldFrames) + " of the " + juce::String (entry.declaredFrames)
+                   + " frames its header declares (" + formatShortDuration (entry.heldFrames, entry.exactSampleRate) + " of "
+                   + formatShortDuration (entry.declaredFrames, entry.exactSampleRate) + ")");
+
     if (entry.totalChunks < 1)
         writeLine ("Analysis: n/a");
     else if (entry.activeChunks < 1)
@@ -293,6 +298,9 @@ void RunLog::writeFileEntry (const FileEntry& entry)
 
     if (entry.stereoOutput.has_value())
         writeLine ("Output (Stereo): " + displayPath (*entry.stereoOutput));
+
+    for (const auto& leftOut : entry.metadataLeftOut)
+        writeLine ("Metadata left out: " + leftOut);
 
     writeLine ({});
     writeLine ({});

@@ -39,6 +39,12 @@ juce::String completionMessage (const RunOutcome& o)
     if (! wrong.isEmpty())
         text << " " << wrong.joinIntoString (" and ") << "; see the run log.";
 
+    // What they held was converted; the log gives both lengths of each.
+    if (o.shortSources > 0)
+        text << " " << (o.shortSources == 1 ? juce::String ("1 source file was") : juce::String (o.shortSources) + " source files were")
+             << " shorter than " << (o.shortSources == 1 ? "its header declares" : "their headers declare")
+             << (wrong.isEmpty() ? "; see the run log." : ".");
+
     if (o.stopped)
         text << " " << stoppedByUserSentence (o.filesHandled, o.sourceFiles);
 
