@@ -102,6 +102,12 @@ private:
     juce::String problem;
 };
 
+// Removes the temporary file of every SafeOutputFile of this process that is neither
+// placed nor discarded, for a run that must end without waiting for the threads
+// writing them (a stop while a write does not return). With refuseNewOnes, no file
+// is made from then on: the process is about to exit. Returns how many were removed.
+int removeLiveTemporaryFiles (bool refuseNewOnes);
+
 // How a rename that must not replace anything ended.
 enum class NoReplaceRename
 {

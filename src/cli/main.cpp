@@ -8,8 +8,13 @@
 #include "model/DisplayText.h"
 #include "model/Version.h"
 #include "processing/ProcessingRun.h"
+#include "audiofile/SafeOutputFile.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 using namespace chanfold;
 
@@ -18,6 +23,44 @@ namespace
     constexpr int exitFileErrors = 1;
     constexpr int exitUsage = 2;
     constexpr int exitNoOutputFolder = 3;
+
+    std::atomic<bool> preflightRunning { false };
+    std::atomic<bool> preflightStopTold { false };
+
+    // Says once that the preflight was stopped; returns the exit status.
+    int tellPreflightStopped()
+    {
+        if (! preflightStopTold.exchange (true))
+            writeStderrLine ("Preflight stopped.");
+
+        return interruptedExitStatus();
+    }
+
+    // The preflight writes nothing, so a stop it does not answer within a second (a
+    // read that does not return), or a second signal, ends the process from here.
+    void watchPreflightStops()
+    {
+        std::thread ([]
+        {
+            double stopSeenAt = -1.0;
+
+            for (;;)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+                if (! preflightRunning.load() || ! interruptRequested())
+                    continue;
+
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (stopSeenAt < 0.0)
+                    stopSeenAt = now;
+
+                if (urgentInterruptRequested() || now - stopSeenAt >= 1000.0)
+                    std::_Exit (tellPreflightStopped());
+            }
+        }).detach();
+    }
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted;
     // the report goes to stdout once complete. notRead counts the folders and files
@@ -40,7 +83,9 @@ namespace
             [] { return interruptRequested(); });
 
         preflight.setThreadCount (jobs);
+        preflightRunning = true;
         const bool finished = preflight.run();
+        preflightRunning = false;
         progress.clear();
         notRead = (int) preflight.getNotRead().size();
 
@@ -80,8 +125,34 @@ namespace
         };
         callbacks.onError = [] (const juce::String& message) { writeStderrLine (message); };
 
+        const auto tellEnd = [] (const ProcessingRun::Result& result)
+        {
+            writeStderrLine (completionMessage (result.outcome));
+            writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
+
+            if (result.outcome.logProblem.isNotEmpty())
+                writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
+
+            if (result.stopped)
+                return interruptedExitStatus();
+
+            return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
+        };
+
+        // A stop the workers did not answer (a write that does not return): the log
+        // is complete and the temporary files are gone, so the process ends here
+        // without waiting for them.
+        callbacks.onWorkersAbandoned = [&] (const ProcessingRun::Result& result)
+        {
+            progress.clear();
+            const auto status = tellEnd (result);
+            removeLiveTemporaryFiles (true);
+            std::_Exit (status);
+        };
+
         ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
                                   [] { return interruptRequested(); });
+        processing.setUrgentStopCheck ([] { return urgentInterruptRequested(); });
         processing.setThreadCount (jobs);
         processing.reuseMeasurements (std::move (measured));
         const auto result = processing.run();
@@ -90,16 +161,7 @@ namespace
         if (! result.foldersCreated)
             return exitNoOutputFolder;
 
-        writeStderrLine (completionMessage (result.outcome));
-        writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
-
-        if (result.outcome.logProblem.isNotEmpty())
-            writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
-
-        if (result.stopped)
-            return interruptedExitStatus();
-
-        return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
+        return tellEnd (result);
     }
 }
 
@@ -153,6 +215,7 @@ int main (int argc, char** argv)
     }
 
     installInterruptHandler();
+    watchPreflightStops();
 
     if (preflightCommand->parsed())
     {
@@ -161,10 +224,7 @@ int main (int argc, char** argv)
         int notRead = 0;
 
         if (! runPreflight (settings, folder, jobs, notRead))
-        {
-            writeStderrLine ("Preflight stopped.");
-            return interruptedExitStatus();
-        }
+            return tellPreflightStopped();
 
         reportNotRead (notRead);
         return notRead > 0 ? exitFileErrors : 0;
@@ -179,10 +239,7 @@ int main (int argc, char** argv)
         auto files = runPreflight (settings, folder, jobs, notRead, &measured);
 
         if (! files)
-        {
-            writeStderrLine ("Preflight stopped.");
-            return interruptedExitStatus();
-        }
+            return tellPreflightStopped();
 
         if (files->empty())
         {

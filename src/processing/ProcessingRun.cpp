@@ -6,8 +6,10 @@
 #include "model/FileFacts.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -174,6 +176,21 @@ ProcessingRun::Result ProcessingRun::run()
             return work;
         });
 
+        // The calling thread waits for what the workers hand over a little at a time,
+        // asking for a stop meanwhile: a stop is seen even while every worker is busy,
+        // and a stop the workers do not answer (a write that does not return) ends the
+        // run without them. False when it must.
+        const auto waitOrGiveUp = [this] (const std::function<bool (std::chrono::milliseconds)>& ready)
+        {
+            while (! ready (std::chrono::milliseconds (50)))
+                if (mustGiveUp())
+                    return false;
+
+            return true;
+        };
+
+        bool gaveUp = false;
+
         for (int i = 0; i < total && ! stoppedEarly; ++i)
         {
             if (stopped())
@@ -184,20 +201,63 @@ ProcessingRun::Result ProcessingRun::run()
             if (callbacks.onProgress != nullptr)
                 gate.call ([&] { callbacks.onProgress (i + 1, total, escapeControlCharacters (files[(size_t) i].getFileName())); });
 
-            const auto work = results.take (i);
+            std::shared_ptr<FileWork> work;
 
-            if (work->finishing.valid())
-                work->finishing.wait();
+            gaveUp = ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                     {
+                                         if (auto taken = results.takeWithin (i, wait))
+                                             work = std::move (*taken);
 
-            if (work->stopped || finishFile (*work) == FileTurn::stopped)
+                                         return work != nullptr;
+                                     })
+                  || (work->finishing.valid()
+                      && ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                         { return work->finishing.wait_for (wait) == std::future_status::ready; }));
+
+            if (gaveUp || work->stopped || finishFile (*work) == FileTurn::stopped)
                 break;
 
             result.measurementsReused += work->reusedMeasurements ? 1 : 0;
 
             ++handled;
         }
+
+        // A stop lets the workers end the files they are on.
+        if (! gaveUp && stopped())
+            gaveUp = ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                     { return results.settleWithin (wait) && finishing.idleWithin (wait); });
+
+        if (gaveUp)
+        {
+            endRun (result, handled, total, foldersNotRead);
+            removeLiveTemporaryFiles (false);
+
+            if (callbacks.onWorkersAbandoned != nullptr)
+                gate.call ([&] { callbacks.onWorkersAbandoned (result); });
+
+            return result;   // once the workers have returned
+        }
     }
 
+    endRun (result, handled, total, foldersNotRead);
+    return result;
+}
+
+bool ProcessingRun::mustGiveUp()
+{
+    if (! stopped())
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (stopSeenAtMs < 0.0)
+        stopSeenAtMs = now;
+
+    return stopRequested (urgentStop) || now - stopSeenAtMs >= 1000.0;
+}
+
+void ProcessingRun::endRun (Result& result, int handled, int total, int foldersNotRead)
+{
     result.stopped = stopped();
 
     if (result.stopped)
@@ -224,8 +284,6 @@ ProcessingRun::Result ProcessingRun::run()
 
     if (callbacks.onFinished != nullptr)
         gate.call ([&] { callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total); });
-
-    return result;
 }
 
 void ProcessingRun::recordWritten (int bitDepth)

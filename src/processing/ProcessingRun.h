@@ -45,16 +45,6 @@ public:
     using ErrorCallback = std::function<void (const juce::String& message)>;
     using OutcomeCallback = std::function<void (const RunOutcome& outcome)>;
 
-    struct Callbacks
-    {
-        LogLineCallback onLogLine;
-        ProgressCallback onProgress;
-        RunFilesCallback onRunFiles;
-        FinishedCallback onFinished;
-        ErrorCallback onError;
-        OutcomeCallback onOutcome;   // once, just before onFinished
-    };
-
     struct Result
     {
         bool foldersCreated = false;
@@ -66,6 +56,24 @@ public:
         int measurementsReused = 0;     // files whose preflight measurements were taken up
     };
 
+    struct Callbacks
+    {
+        LogLineCallback onLogLine;
+        ProgressCallback onProgress;
+        RunFilesCallback onRunFiles;
+        FinishedCallback onFinished;
+        ErrorCallback onError;
+        OutcomeCallback onOutcome;   // once, just before onFinished
+
+        // When a stop cannot wait for the workers (see setUrgentStopCheck), once the
+        // log has its stop line and footer, onOutcome and onFinished have been called
+        // and every temporary file of the run is gone: the workers may still be stuck
+        // in a write. The command line exits here; when it returns, the run waits for
+        // the workers before it returns.
+        std::function<void (const Result& result)> onWorkersAbandoned;
+    };
+
+
     // The stop check is asked before each file and between the blocks of every
     // read and write, also on the workers, so a stop also ends a long file early:
     // its temporary output is removed and it gets no log entry. It is never asked
@@ -74,6 +82,11 @@ public:
                    Callbacks callbacks, StopCheck shouldStop = {});
 
     Result run();
+
+    // A stop normally lets the workers end the files they are on. When they have not
+    // within a second, or at once when this check says so (a second Ctrl+C), the run
+    // ends without them: see Callbacks::onWorkersAbandoned. Set before run().
+    void setUrgentStopCheck (StopCheck urgent) { urgentStop = std::move (urgent); }
 
     // The number of worker threads; 0 (the default) is one per core, 1 reads and
     // writes every file on the calling thread (flushes to disk still run on threads
@@ -154,6 +167,12 @@ private:
 
     void recordWritten (int bitDepth);
 
+    // True once a stop has been requested and the workers cannot be waited for.
+    bool mustGiveUp();
+
+    // The stop line when stopped, the footer, the outcome and the end callbacks.
+    void endRun (Result& result, int handled, int total, int foldersNotRead);
+
     // Writes a file's entry; a short source is counted for the completion sentence.
     void writeEntry (const FileEntry& entry);
     bool stopped() { return gate(); }
@@ -163,6 +182,8 @@ private:
     const RunSettings settings;
     Callbacks callbacks;
     StopGate gate;
+    StopCheck urgentStop;
+    double stopSeenAtMs = -1.0;     // when the calling thread first saw the stop
     int threadCount = 0;
 
     juce::AudioFormatManager formats;
