@@ -178,6 +178,10 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
         temporary = candidate;
         file = std::move (sink);
         live.paths.insert (candidate.getFullPathName().toStdString());
+
+        // The folder's descriptor removes the file where it is, also when the folder
+        // (or one above it) was renamed meanwhile.
+        folderHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         return;
     }
 
@@ -344,12 +348,12 @@ bool SafeOutputFile::finish()
     if (! streamFailed && ! streamOk)
         fail ("writing to disk failed: " + systemErrorText (file->getError()));
 
+    const auto onDisk = file->sizeOnDisk();
     file.reset();
 
     if (! streamOk)
         return false;
 
-    const auto onDisk = temporary.getSize();
 
     if (onDisk != furthestByte)
     {
@@ -411,9 +415,15 @@ void SafeOutputFile::discard()
     if (! placed && temporary != juce::File())
     {
         forgetTemporary (temporary);
-        temporary.deleteFile();
+
+        if (folderHandle < 0 || ::unlinkat (folderHandle, temporary.getFileName().toRawUTF8(), 0) != 0)
+            temporary.deleteFile();
     }
 
+    if (folderHandle >= 0)
+        ::close (folderHandle);
+
+    folderHandle = -1;
     temporary = juce::File();
 }
 

@@ -93,6 +93,7 @@ private:
     void fail (const juce::String& why);
 
     juce::File destination, temporary;
+    int folderHandle = -1;          // the temporary file's folder
     std::unique_ptr<FileSink> file;
     bool streamGiven = false;
     bool streamFailed = false;

@@ -32,7 +32,7 @@ namespace
 ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
                               Callbacks c, StopCheck stop)
     : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
-      gate (std::move (stop))
+      gate ([check = std::move (stop), this] { return stopRequested (check) || folderLost.load(); })
 {
     registerAudioFormats (formats);
 }
@@ -65,6 +65,7 @@ ProcessingRun::Result ProcessingRun::run()
     }
 
     layout = subfolders.layout;
+    outputFolder = OutputFolderIdentity (layout.outputFolder);
     result.foldersCreated = true;
     result.outputFolder = layout.outputFolder;
 
@@ -214,7 +215,8 @@ ProcessingRun::Result ProcessingRun::run()
                       && ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
                                          { return work->finishing.wait_for (wait) == std::future_status::ready; }));
 
-            if (gaveUp || work->stopped || finishFile (*work) == FileTurn::stopped)
+            // An output is placed only where the output folder still is.
+            if (gaveUp || work->stopped || outputFolderGone() || finishFile (*work) == FileTurn::stopped)
                 break;
 
             result.measurementsReused += work->reusedMeasurements ? 1 : 0;
@@ -243,6 +245,14 @@ ProcessingRun::Result ProcessingRun::run()
     return result;
 }
 
+bool ProcessingRun::outputFolderGone()
+{
+    if (! folderLost.load() && ! outputFolder.stillThere())
+        folderLost = true;
+
+    return folderLost.load();
+}
+
 bool ProcessingRun::mustGiveUp()
 {
     if (! stopped())
@@ -258,9 +268,12 @@ bool ProcessingRun::mustGiveUp()
 
 void ProcessingRun::endRun (Result& result, int handled, int total, int foldersNotRead)
 {
-    result.stopped = stopped();
+    // Losing the output folder stops the run as a stop would, and says so instead.
+    result.stopped = stopped() && ! folderLost.load();
 
-    if (result.stopped)
+    if (folderLost.load())
+        log.writeLine (outputFolderLostSentence (handled, total, layout.outputFolder.getFullPathName()));
+    else if (result.stopped)
         log.writeStopLine (handled, total);
 
     log.writeFooter (counters, formatOutputSampleRate (settings.targetSampleRate),
@@ -277,6 +290,9 @@ void ProcessingRun::endRun (Result& result, int handled, int total, int foldersN
     outcome.stopped = result.stopped;
     outcome.filesHandled = handled;
     outcome.shortSources = shortSources;
+
+    if (folderLost.load())
+        outcome.lostOutputFolder = layout.outputFolder.getFullPathName();
     outcome.logProblem = log.getProblem();
 
     if (callbacks.onOutcome != nullptr)

@@ -16,6 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -170,6 +171,9 @@ private:
     // True once a stop has been requested and the workers cannot be waited for.
     bool mustGiveUp();
 
+    // True once the output folder was moved, renamed or deleted; the run then stops.
+    bool outputFolderGone();
+
     // The stop line when stopped, the footer, the outcome and the end callbacks.
     void endRun (Result& result, int handled, int total, int foldersNotRead);
 
@@ -181,6 +185,7 @@ private:
     const std::vector<juce::File> files;
     const RunSettings settings;
     Callbacks callbacks;
+    std::atomic<bool> folderLost { false };
     StopGate gate;
     StopCheck urgentStop;
     double stopSeenAtMs = -1.0;     // when the calling thread first saw the stop
@@ -188,6 +193,7 @@ private:
 
     juce::AudioFormatManager formats;
     OutputLayout layout;
+    OutputFolderIdentity outputFolder;
     RunLog log;
     RunCounters counters;
     std::vector<int> writtenBitDepths;

@@ -282,6 +282,14 @@ void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerForma
     work.copy = {};
     work.staged = true;
 
+    // Folders are never made where the output folder was once it has gone.
+    if (outputFolderGone())
+    {
+        work.write.status = WriteStatus::stopped;
+        work.stopped = true;
+        return;
+    }
+
     {
         // Two workers making the same folder at once would see one of them fail.
         const std::lock_guard<std::mutex> lock (folderMutex);

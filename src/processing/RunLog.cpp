@@ -180,10 +180,12 @@ void RunLog::close()
     if (! stream->sync())
         fail ("writing the log failed: " + systemErrorText (stream->getError()));
 
+    // Asked of the open file: a log whose folder was moved during the run is whole there.
+    const auto onDisk = stream->sizeOnDisk();
     stream.reset();
 
-    if (isComplete() && logFile.getSize() != bytesWritten)
-        fail ("the log file holds " + juce::String (logFile.getSize()) + " of the " + juce::String (bytesWritten)
+    if (isComplete() && onDisk != bytesWritten)
+        fail ("the log file holds " + juce::String (onDisk) + " of the " + juce::String (bytesWritten)
               + " bytes written");
 }
 

@@ -24,6 +24,13 @@ juce::String stoppedByUserSentence (int filesHandled, int totalFiles)
          + (totalFiles == 1 ? " file." : " files.");
 }
 
+juce::String outputFolderLostSentence (int filesHandled, int totalFiles, const juce::String& folder)
+{
+    return "Run stopped after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
+         + (totalFiles == 1 ? " file" : " files") + ": the output folder " + folder
+         + " was moved, renamed or deleted during the run.";
+}
+
 juce::String completionMessage (const RunOutcome& o)
 {
     auto text = completionSentence (o.outputsWritten, o.sourceFiles);
@@ -47,6 +54,9 @@ juce::String completionMessage (const RunOutcome& o)
 
     if (o.stopped)
         text << " " << stoppedByUserSentence (o.filesHandled, o.sourceFiles);
+
+    if (o.lostOutputFolder.isNotEmpty())
+        text << " " << outputFolderLostSentence (o.filesHandled, o.sourceFiles, o.lostOutputFolder);
 
     if (o.logProblem.isNotEmpty())
         text << " The run log file is incomplete (" << o.logProblem << "); the terminal shows every line.";

@@ -5,6 +5,7 @@
 #include "processing/ProcessingRun.h"
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PreflightRun.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include "ChunkListing.h"
 #include "MetadataFixtures.h"
@@ -530,4 +531,66 @@ TEST (ShortSources, AreConvertedAndSaidSoInThePreflightTheLogAndTheCompletionMes
         ASSERT_EQ (decoded.size(), 2u);
         EXPECT_EQ ((juce::int64) decoded[0].size(), (juce::int64) std::llround (held * 48000.0 / 44100.0));
     }
+}
+
+TEST (RenamedTarget, TheRunThatLostItsOutputFolderSaysSoAndTheNextRunThereCleansUp)
+{
+    TempFolder temp;
+    const auto original = temp.file ("Library");
+    const auto renamed = temp.file ("Library renamed");
+
+    for (int i = 0; i < 6; ++i)
+        writeAudio (original.getChildFile ("take " + juce::String (i) + ".wav"),
+                    { noise (48000, 0.5, (unsigned) i + 1), noise (48000, 0.5, (unsigned) i + 20) }, 48000.0, 24);
+
+    auto files = findAudioFiles (original, true);
+    sortFileList (files, original);
+
+    RunSettings s;
+    s.normaliseOn = true;   // every file is rewritten
+
+    // The library is renamed while the run is on its third file.
+    juce::StringArray log;
+    ProcessingRun::Callbacks callbacks;
+    callbacks.onLogLine = [&] (const juce::String& line) { log.add (line); };
+    bool moved = false;
+    callbacks.onProgress = [&] (int number, int, const juce::String&)
+    {
+        if (number == 3)
+            moved = original.moveFileTo (renamed);
+    };
+
+    ProcessingRun run (original, files, s, std::move (callbacks));
+    const auto result = run.run();
+
+    ASSERT_TRUE (moved);
+    const auto lost = original.getChildFile ("cfd").getFullPathName();
+    EXPECT_EQ (result.outcome.lostOutputFolder, lost);
+    EXPECT_FALSE (result.stopped);
+    EXPECT_TRUE (result.outcome.anythingWentWrong());
+    EXPECT_TRUE (log.contains ("Run stopped after 2 of 6 files: the output folder " + lost
+                               + " was moved, renamed or deleted during the run.")) << log.joinIntoString ("\n");
+    EXPECT_TRUE (completionMessage (result.outcome).contains ("the output folder " + lost + " was moved")) << completionMessage (result.outcome);
+
+    // Nothing was made again where the library was, and no temporary file is left.
+    EXPECT_FALSE (original.exists());
+    EXPECT_TRUE (renamed.getChildFile ("cfd/Stereo Files/take 0.wav").existsAsFile());
+    for (const auto& f : renamed.findChildFiles (juce::File::findFiles, true, "*"))
+        EXPECT_FALSE (isOutputTemporaryName (f.getFileName())) << f.getFullPathName();
+
+    // The log is whole in the moved folder.
+    const auto logs = renamed.getChildFile ("cfd").findChildFiles (juce::File::findFiles, false, "cfd log *.txt");
+    ASSERT_EQ (logs.size(), 1);
+    EXPECT_TRUE (logs[0].loadFileAsString().endsWith ("Orvane Chanfold | Process complete.\n"));
+    EXPECT_TRUE (result.outcome.logProblem.isEmpty()) << result.outcome.logProblem;
+
+    // A temporary file a killed run left there goes with the next run in the renamed folder.
+    const auto leftover = renamed.getChildFile ("cfd/Stereo Files/.take 5.wav.cfdtmp-0a1b2c3d");
+    ASSERT_TRUE (leftover.replaceWithText ("half a file"));
+    ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+
+    const auto next = process (renamed, s);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (next.log.contains ("Removed 1 temporary file left in earlier output folders by a run that did not finish."))
+        << next.log.joinIntoString ("\n");
 }
