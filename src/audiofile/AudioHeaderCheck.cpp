@@ -340,8 +340,6 @@ namespace
         if (! haveFormat)
             return rejected ("no fmt chunk");
 
-        c.dataBytes = dataBytes;
-
         if (c.dataStart > 0)
         {
             const auto present = juce::jlimit ((juce::int64) 0, dataBytes, total - c.dataStart);
@@ -497,10 +495,7 @@ namespace
             return rejected ("no SSND chunk");
 
         if (haveSound)
-        {
-            c.dataBytes = c.declaredFrames * c.bytesPerFrame;
             c.availableFrames = juce::jmax ((juce::int64) 0, total - c.dataStart) / c.bytesPerFrame;
-        }
 
         c.ok = true;
         return c;

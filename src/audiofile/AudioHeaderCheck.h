@@ -40,7 +40,6 @@ struct AudioHeaderCheck
     juce::uint32 formType = 0;            // AIFF or AIFC (an AIFF file's form type)
     juce::int64 formatBodyPosition = 0;   // the fmt or COMM chunk's body
     juce::int64 formatBodySize = 0;
-    juce::int64 dataBytes = 0;            // sample bytes the header declares from dataStart on
 };
 
 enum class HeaderKind { wav, aiff };

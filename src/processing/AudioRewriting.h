@@ -198,7 +198,7 @@ struct StagedWrite
     std::unique_ptr<AudioOutputFile> file;
     bool finished = false;
     juce::String reason;                             // why it failed, for the log
-    SourceLength length;                             // of the source (of the left file of a pair)
+    SourceLength length;                             // a join's left file, held against declared
 
     // The end of a staging whose output took every sample: written, with the
     // output kept, or stopped when a stop came at the end (the output is dropped).
