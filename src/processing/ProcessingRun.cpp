@@ -293,6 +293,7 @@ void ProcessingRun::endRun (Result& result, int handled, int total, int foldersN
 
     if (folderLost.load())
         outcome.lostOutputFolder = layout.outputFolder.getFullPathName();
+
     outcome.logProblem = log.getProblem();
 
     if (callbacks.onOutcome != nullptr)
