@@ -333,7 +333,10 @@ namespace
                 emptyChunkSeen = true;
             }
 
-            c.chunks.push_back (entry);
+            if (c.chunks.size() < largestChunkCount)
+                c.chunks.push_back (entry);
+            else
+                c.chunksCut = true;
             pos = chunkEnd;
         }
 
@@ -484,7 +487,10 @@ namespace
                     readerStopped = true;
             }
 
-            c.chunks.push_back (entry);
+            if (c.chunks.size() < largestChunkCount)
+                c.chunks.push_back (entry);
+            else
+                c.chunksCut = true;
             pos = chunkEnd + (chunkEnd & 1);
         }
 

@@ -29,8 +29,10 @@ struct AudioHeaderCheck
     juce::int64 declaredFrames = 0;  // the frame count the reader will report
     juce::int64 availableFrames = 0; // frames that the file really holds from dataStart on
 
-    // Every chunk of the file in file order, including those the reader never reaches.
+    // Every chunk of the file in file order, including those the reader never reaches,
+    // up to largestChunkCount; chunksCut tells that the file holds more.
     std::vector<HeaderChunk> chunks;
+    bool chunksCut = false;
 
     // True when a metadata chunk would trip the reader: it must be shown the format
     // and the sample data alone (see SampleDataView).
@@ -51,6 +53,9 @@ AudioHeaderCheck checkAudioHeader (juce::InputStream& stream, juce::int64 totalB
 // The largest frame JUCE's readers can decode: they read through a fixed buffer of
 // this many bytes and make no progress when one frame does not fit.
 inline constexpr int largestReadableFrameBytes = 480 * 3 * 4;
+
+// The chunk list keeps at most this many chunks.
+inline constexpr size_t largestChunkCount = 65536;
 
 // Metadata chunks that the readers load whole into memory are refused above this size.
 inline constexpr juce::int64 largestMetadataChunkBytes = 64 * 1024 * 1024;

@@ -323,6 +323,8 @@ bool readSourceMetadata (juce::InputStream& stream, const juce::File& file, cons
     out.numChannels = header.numChannels;
     out.bitsPerSample = header.bitsPerSample;
 
+    juce::int64 held = 0;   // bytes of bodies in memory
+
     for (const auto& chunk : header.chunks)
     {
         const auto fate = fateOf (kind, chunk.id, chunk.listType);
@@ -345,13 +347,16 @@ bool readSourceMetadata (juce::InputStream& stream, const juce::File& file, cons
         carried.size = chunk.size;
         carried.afterAudio = chunk.afterAudio;
 
-        const auto limit = fate == Fate::adjusted ? largestAdjustedChunk : largestChunkInMemory;
+        const auto limit = juce::jmin (fate == Fate::adjusted ? largestAdjustedChunk : largestChunkInMemory,
+                                       largestMetadataInMemory - held);
 
         if (chunk.size > limit)
         {
             if (fate == Fate::adjusted)
             {
-                out.leftOut.add (name + " is too large to carry (" + juce::String (chunk.size) + " bytes)");
+                out.leftOut.add (name + (chunk.size > largestAdjustedChunk
+                                             ? " is too large to carry (" + juce::String (chunk.size) + " bytes)"
+                                             : juce::String (" does not fit in the memory kept for one file's metadata")));
                 continue;
             }
 
@@ -361,6 +366,7 @@ bool readSourceMetadata (juce::InputStream& stream, const juce::File& file, cons
 
         carried.inMemory = true;
         carried.body.setSize ((size_t) chunk.size);
+        held += chunk.size;
 
         if (chunk.size > 0 && (! stream.setPosition (chunk.bodyPosition)
                                || stream.read (carried.body.getData(), (int) chunk.size) != (int) chunk.size))
@@ -371,6 +377,9 @@ bool readSourceMetadata (juce::InputStream& stream, const juce::File& file, cons
 
         out.chunks.push_back (std::move (carried));
     }
+
+    if (header.chunksCut)
+        out.leftOut.add ("the chunks after the first " + juce::String ((int) largestChunkCount) + " (the file holds more)");
 
     return true;
 }

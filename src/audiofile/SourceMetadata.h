@@ -55,9 +55,12 @@ struct SourceMetadata
 
 // Chunks that are adjusted are held in memory up to this size; a larger one is left
 // out with a reason. Chunks passed on byte for byte are held in memory up to
-// largestChunkInMemory and otherwise streamed from the source when written.
+// largestChunkInMemory and otherwise streamed from the source when written. All
+// that is held of one source stays below largestMetadataInMemory: beyond it,
+// chunks passed on byte for byte are streamed and chunks to adjust are left out.
 inline constexpr juce::int64 largestAdjustedChunk = 16 * 1024 * 1024;
 inline constexpr juce::int64 largestChunkInMemory = 1024 * 1024;
+inline constexpr juce::int64 largestMetadataInMemory = 64 * 1024 * 1024;
 
 // Reads the chunks an output may carry from a stream over the file whose header
 // was checked. False when the stream failed; what could be read is kept.

@@ -5,6 +5,7 @@
 #include "processing/ProcessingRun.h"
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PreflightRun.h"
+#include "audiofile/ChunkSplicer.h"
 #include "audiofile/SafeOutputFile.h"
 
 #include "ChunkListing.h"
@@ -411,6 +412,10 @@ TEST (MetadataCarry, MalformedChunksAreLeftOutWithTheirReasonAndTheAudioIsWritte
         const char* leftOut;     // the log's reason, or nullptr when nothing is left out
     };
 
+    std::vector<Bytes> manyChunks { fmtChunk, dataChunk };
+    for (int i = 0; i < 70000; ++i)
+        manyChunks.push_back (riffChunk ("Xtny", Bytes().le16 ((juce::uint32) i)));
+
     const Case cases[] = {
         { "an iXML chunk that runs past the end of the file",
           riffWave ({ fmtChunk, dataChunk, riffChunkWithSize ("iXML", 5000, Bytes().text ("<BWFXML>")) }),
@@ -436,6 +441,7 @@ TEST (MetadataCarry, MalformedChunksAreLeftOutWithTheirReasonAndTheAudioIsWritte
         { "an odd-sized chunk with its pad byte", riffWave ({ fmtChunk, riffChunk ("Xodd", Bytes().text ("abc")), dataChunk }), nullptr },
         { "an odd-sized chunk without a pad byte at the end of the file",
           riffWave ({ fmtChunk, dataChunk, riffChunk ("Xodd", Bytes().text ("abc"), false) }), nullptr },
+        { "70,000 chunks", riffWave (manyChunks), "the chunks after the first 65536 (the file holds more)" },
     };
 
     const auto expected = [&]
@@ -593,4 +599,50 @@ TEST (RenamedTarget, TheRunThatLostItsOutputFolderSaysSoAndTheNextRunThereCleans
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (next.log.contains ("Removed 1 temporary file left in earlier output folders by a run that did not finish."))
         << next.log.joinIntoString ("\n");
+}
+
+TEST (MetadataCarry, AnRf64HeaderGetsItsSizeInTheDs64Chunk)
+{
+    // A writer's RF64 header (as JUCE writes one past 4 GB of samples), written with a
+    // few samples through the splicer: the chunks go in front of the data, and the
+    // size that counts is the one in ds64.
+    using namespace testbytes;
+    TempFolder folder;
+    const auto file = folder.file ("big.wav");
+
+    OutputMetadata metadata;
+    metadata.kind = HeaderKind::wav;
+    OutputChunk before, after;
+    before.id = chunkId ("iXML");
+    before.body = juce::MemoryBlock ("<BWFXML/>", 9);
+    after.id = chunkId ("Xend");
+    after.afterAudio = true;
+    after.body = juce::MemoryBlock ("tail", 4);
+    metadata.chunks = { before, after };
+
+    const auto samples = Bytes().random (400, 5);
+    const auto header = Bytes().id ("RF64").le32 (0xffffffffu).id ("WAVE")
+                            .id ("ds64").le32 (28).le64 (0).le64 (400).le64 (100).le32 (0)
+                            .append (riffChunk ("fmt ", wavFmtBody (1, 2, 44100, 16)))
+                            .id ("data").le32 (0xffffffffu);
+
+    {
+        ChunkSplicer splicer (std::make_unique<juce::FileOutputStream> (file), metadata);
+        auto writer = splicer.writerStream();
+        ASSERT_TRUE (writer->write (header.raw().data(), header.size()));
+        ASSERT_TRUE (splicer.startSamples()) << splicer.getProblem();
+        ASSERT_TRUE (writer->write (samples.raw().data(), samples.size()));
+        ASSERT_TRUE (writer->setPosition (0));
+        ASSERT_TRUE (writer->write (header.raw().data(), header.size()));   // the header again, at the end
+        writer.reset();
+        ASSERT_TRUE (splicer.finish()) << splicer.getProblem();
+    }
+
+    const auto l = listChunks (file);
+    ASSERT_TRUE (l.ok);
+    EXPECT_EQ (l.form, "RF64");
+    EXPECT_EQ (l.declaredSize, l.fileSize - 8);
+    EXPECT_EQ (l.ids(), (std::vector<std::string> { "ds64", "fmt ", "iXML", "data", "Xend" }));
+    EXPECT_EQ (l.find ("data")->body, samples.raw());
+    EXPECT_EQ (text (*l.find ("iXML")), "<BWFXML/>");
 }
