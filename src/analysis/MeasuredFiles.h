@@ -36,6 +36,7 @@ struct MeasuredFile
     double sampleRate = 0.0;        // as the reader gives it
     int bitsPerSample = 0;
     juce::int64 lengthInSamples = 0;
+    juce::int64 declaredLengthInSamples = 0;   // what the header declares; more when the file is short
     MeasurementRequest request;
     FileMeasurements results;
 };

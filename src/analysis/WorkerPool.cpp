@@ -137,6 +137,9 @@ BackgroundJobs::BackgroundJobs (int threadCount)
                 lock.unlock();
                 job();
                 lock.lock();
+
+                if (--pending == 0)
+                    idle.notify_all();
             }
         });
     }
@@ -163,10 +166,17 @@ std::shared_future<void> BackgroundJobs::submit (std::function<void()> job)
     {
         const std::lock_guard<std::mutex> lock (mutex);
         queue.push_back (std::move (task));
+        ++pending;
     }
 
     wake.notify_one();
     return done;
+}
+
+bool BackgroundJobs::idleWithin (std::chrono::milliseconds wait)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    return idle.wait_for (lock, wait, [this] { return pending == 0; });
 }
 
 } // namespace chanfold

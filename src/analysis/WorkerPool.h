@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,11 +72,15 @@ public:
     // Ready once the job has run.
     std::shared_future<void> submit (std::function<void()> job);
 
+    // Waits up to `wait` for every job handed in to have run; true when they have.
+    bool idleWithin (std::chrono::milliseconds wait);
+
 private:
     std::vector<std::thread> threads;
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake, idle;
     std::deque<std::packaged_task<void()>> queue;
+    int pending = 0;       // handed in and not yet run to the end
     bool quitting = false;
 };
 
@@ -115,19 +120,43 @@ public:
     // The result of item `index`, which must be the item after the last one taken.
     Result take (int index)
     {
+        auto result = takeWithin (index, std::chrono::milliseconds::max());
+        return std::move (*result);
+    }
+
+    // The same, or nothing when the item is not made within the time given (a
+    // caller that must not wait for ever asks again). On a pool of one the item is
+    // made on the calling thread, whatever the time.
+    std::optional<Result> takeWithin (int index, std::chrono::milliseconds wait)
+    {
         if (pool.size() <= 1)
             return produce (index, 0);
 
         std::unique_lock<std::mutex> lock (mutex);
         auto& slot = slots[(size_t) index % slots.size()];
-        changed.wait (lock, [&] { return slot.has_value(); });
+        const auto ready = [&] { return slot.has_value(); };
 
-        auto result = std::move (*slot);
+        if (wait == std::chrono::milliseconds::max())
+            changed.wait (lock, ready);
+        else if (! changed.wait_for (lock, wait, ready))
+            return std::nullopt;
+
+        std::optional<Result> result (std::move (*slot));
         slot.reset();
         taken = index + 1;
         lock.unlock();
         changed.notify_all();
         return result;
+    }
+
+    // Starts no further item and waits up to `wait` for the workers to finish the
+    // items they are making; true when none is being made any more.
+    bool settleWithin (std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        abandoned = true;
+        changed.notify_all();
+        return changed.wait_for (lock, wait, [&] { return making == 0; });
     }
 
 private:
@@ -143,9 +172,11 @@ private:
                 return;
 
             const auto index = next++;
+            ++making;
             lock.unlock();
             auto result = produce (index, worker);
             lock.lock();
+            --making;
             slots[(size_t) index % slots.size()] = std::move (result);
             changed.notify_all();
         }
@@ -159,6 +190,7 @@ private:
     std::condition_variable changed;
     int next = 0;
     int taken = 0;
+    int making = 0;     // items the workers are making now
     bool abandoned = false;
 };
 

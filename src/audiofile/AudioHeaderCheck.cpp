@@ -5,12 +5,6 @@ namespace chanfold
 
 namespace
 {
-    constexpr juce::uint32 fourCC (const char* s) noexcept
-    {
-        return (juce::uint32) (juce::uint8) s[0] | ((juce::uint32) (juce::uint8) s[1] << 8)
-             | ((juce::uint32) (juce::uint8) s[2] << 16) | ((juce::uint32) (juce::uint8) s[3] << 24);
-    }
-
     // Bounded reads at absolute positions: a read that would pass the end fails.
     class HeaderBytes
     {
@@ -113,10 +107,38 @@ namespace
     juce::String checkMetadataChunk (juce::int64 dataPos, juce::uint32 length, juce::int64 totalBytes)
     {
         if (dataPos + (juce::int64) length > totalBytes)
-            return "a metadata chunk runs past the end of the file";
+            return "runs past the end of the file";
 
         if ((juce::int64) length > largestMetadataChunkBytes)
-            return "a metadata chunk is implausibly large";
+            return "is implausibly large (" + juce::String ((juce::int64) length) + " bytes)";
+
+        return {};
+    }
+
+    // The reader walks a label list's sub-chunks until it reaches the list's padded
+    // end; one that does not fit, or a label shorter than its fixed fields, would
+    // make it spin at the end of the file or read garbage.
+    juce::String checkLabelList (HeaderBytes& in, juce::int64 dataPos, juce::int64 chunkEnd)
+    {
+        if (chunkEnd > in.totalBytes)
+            return "runs past the end of the file";
+
+        for (auto sub = dataPos + 4; sub < chunkEnd;)
+        {
+            juce::uint32 subId = 0, subLength = 0;
+
+            if (! in.fourCCAt (sub, subId) || ! in.le32 (sub + 4, subLength))
+                return "holds a damaged label list";
+
+            const auto subEnd = sub + 8 + (juce::int64) subLength + (subLength & 1);
+
+            if (subEnd > in.totalBytes
+                || ((subId == chunkId ("labl") || subId == chunkId ("note")) && subLength < 4)
+                || (subId == chunkId ("ltxt") && subLength < 20))
+                return "holds a damaged label list";
+
+            sub = subEnd;
+        }
 
         return {};
     }
@@ -130,12 +152,12 @@ namespace
         if (total < 12 || ! in.fourCCAt (0, riffId) || ! in.fourCCAt (8, waveId))
             return rejected ("the file is too short for a WAV header");
 
-        const bool isRF64 = riffId == fourCC ("RF64");
+        const bool isRF64 = riffId == chunkId ("RF64");
 
-        if (! isRF64 && riffId != fourCC ("RIFF"))
+        if (! isRF64 && riffId != chunkId ("RIFF"))
             return rejected ("not a RIFF file");
 
-        if (waveId != fourCC ("WAVE"))
+        if (waveId != chunkId ("WAVE"))
             return rejected ("not a WAVE file");
 
         juce::int64 end = 0, pos = 12, rf64DataLength = 0;
@@ -145,7 +167,7 @@ namespace
             juce::uint32 ds64Id = 0, ds64Length = 0;
             juce::int64 riffLength = 0;
 
-            if (! in.fourCCAt (12, ds64Id) || ds64Id != fourCC ("ds64"))
+            if (! in.fourCCAt (12, ds64Id) || ds64Id != chunkId ("ds64"))
                 return rejected ("an RF64 file without a ds64 chunk");
 
             if (! in.le32 (16, ds64Length) || ds64Length < 28
@@ -166,21 +188,45 @@ namespace
         }
 
         AudioHeaderCheck c;
-        bool haveFormat = false;
+        c.rf64 = isRF64;
+        bool haveFormat = false, audioSeen = false;
         juce::int64 dataBytes = 0;
+
+        // The reader stops at an empty unknown chunk: a format or data chunk after one
+        // is shown to it through the sample view.
+        bool emptyChunkSeen = false;
+
+        if (isRF64)
+        {
+            juce::uint32 ds64Length = 0;
+            in.le32 (16, ds64Length);
+            c.chunks.push_back ({ chunkId ("ds64"), 0, 20, (juce::int64) ds64Length, false, {} });
+        }
 
         while (pos < end && pos < total)
         {
-            juce::uint32 chunkId = 0, length = 0;
+            juce::uint32 id = 0, length = 0;
 
-            if (! in.fourCCAt (pos, chunkId) || ! in.le32 (pos + 4, length))
+            if (! in.fourCCAt (pos, id) || ! in.le32 (pos + 4, length))
                 break;   // a partial chunk header ends the reader's walk as well
 
             const auto dataPos = pos + 8;
             auto chunkEnd = dataPos + (juce::int64) length + (length & 1);
+            HeaderChunk entry { id, 0, dataPos, (juce::int64) length, audioSeen, {} };
 
-            if (chunkId == fourCC ("fmt "))
+            if (dataPos + (juce::int64) length > total && id != chunkId ("data"))
+                entry.problem = "runs past the end of the file";
+
+            const auto hideFromReader = [&] (const juce::String& why)
             {
+                entry.problem = why;
+                c.readerNeedsSampleView = true;
+            };
+
+            if (id == chunkId ("fmt "))
+            {
+                c.readerNeedsSampleView |= emptyChunkSeen;
+
                 if (length < 16)
                     return rejected ("a fmt chunk that is too short");
 
@@ -243,8 +289,10 @@ namespace
                 c.floatingPoint = floatingPoint;
                 c.sampleRate = (double) (juce::int32) rate;
                 c.bytesPerFrame = frameBytes;
+                c.formatBodyPosition = dataPos;
+                c.formatBodySize = juce::jmin ((juce::int64) length, (juce::int64) 40);
             }
-            else if (chunkId == fourCC ("data"))
+            else if (id == chunkId ("data"))
             {
                 if (isRF64 && rf64DataLength > 0)
                 {
@@ -256,56 +304,39 @@ namespace
                     dataBytes = (juce::int64) length;
                 }
 
+                entry.size = dataBytes;
+                audioSeen = true;
+                c.readerNeedsSampleView |= emptyChunkSeen;
                 c.dataStart = dataPos;
                 c.declaredFrames = c.bytesPerFrame > 0 ? dataBytes / c.bytesPerFrame : 0;
             }
-            else if (chunkId == fourCC ("bext") || chunkId == fourCC ("smpl") || chunkId == fourCC ("inst")
-                     || chunkId == fourCC ("INST") || chunkId == fourCC ("cue ") || chunkId == fourCC ("axml")
-                     || chunkId == fourCC ("iXML") || chunkId == fourCC ("acid") || chunkId == fourCC ("Trkn"))
+            else if (id == chunkId ("bext") || id == chunkId ("smpl") || id == chunkId ("inst")
+                     || id == chunkId ("INST") || id == chunkId ("cue ") || id == chunkId ("axml")
+                     || id == chunkId ("iXML") || id == chunkId ("acid") || id == chunkId ("Trkn"))
             {
-                auto problem = checkMetadataChunk (dataPos, length, total);
-                if (problem.isNotEmpty())
-                    return rejected (problem);
+                if (auto problem = checkMetadataChunk (dataPos, length, total); problem.isNotEmpty())
+                    hideFromReader (problem);
             }
-            else if (chunkId == fourCC ("LIST"))
+            else if (id == chunkId ("LIST"))
             {
-                auto problem = checkMetadataChunk (dataPos, length, total);
-                if (problem.isNotEmpty())
-                    return rejected (problem);
+                if (length >= 4)
+                    in.fourCCAt (dataPos, entry.listType);
 
-                juce::uint32 listType = 0;
-
-                if (length >= 4 && in.fourCCAt (dataPos, listType) && listType == fourCC ("adtl"))
-                {
-                    // The reader walks these sub-chunks until it reaches the list's padded
-                    // end; one that does not fit, or a label shorter than its fixed
-                    // fields, would make it spin at the end of the file or read garbage.
-                    if (chunkEnd > total)
-                        return rejected ("a label list runs past the end of the file");
-
-                    for (auto sub = dataPos + 4; sub < chunkEnd;)
-                    {
-                        juce::uint32 subId = 0, subLength = 0;
-
-                        if (! in.fourCCAt (sub, subId) || ! in.le32 (sub + 4, subLength))
-                            return rejected ("a damaged label list");
-
-                        const auto subEnd = sub + 8 + (juce::int64) subLength + (subLength & 1);
-
-                        if (subEnd > total
-                            || ((subId == fourCC ("labl") || subId == fourCC ("note")) && subLength < 4)
-                            || (subId == fourCC ("ltxt") && subLength < 20))
-                            return rejected ("a damaged label list");
-
-                        sub = subEnd;
-                    }
-                }
+                if (auto problem = checkMetadataChunk (dataPos, length, total); problem.isNotEmpty())
+                    hideFromReader (problem);
+                else if (entry.listType == chunkId ("adtl"))
+                    if (auto damage = checkLabelList (in, dataPos, chunkEnd); damage.isNotEmpty())
+                        hideFromReader (damage);
             }
             else if (length == 0)
             {
-                break;   // the reader stops at an empty unknown chunk
+                emptyChunkSeen = true;
             }
 
+            if (c.chunks.size() < largestChunkCount)
+                c.chunks.push_back (entry);
+            else
+                c.chunksCut = true;
             pos = chunkEnd;
         }
 
@@ -331,36 +362,47 @@ namespace
         if (total < 12 || ! in.fourCCAt (0, formId) || ! in.be32 (4, formLength) || ! in.fourCCAt (8, formType))
             return rejected ("the file is too short for an AIFF header");
 
-        if (formId != fourCC ("FORM"))
+        if (formId != chunkId ("FORM"))
             return rejected ("not an IFF file");
 
-        if (formType != fourCC ("AIFF") && formType != fourCC ("AIFC"))
+        if (formType != chunkId ("AIFF") && formType != chunkId ("AIFC"))
             return rejected ("not an AIFF file");
 
         AudioHeaderCheck c;
+        c.formType = formType;
         bool haveVersion = false, haveCommon = false, haveSound = false;
+
+        // Where the reader's own walk ends; the chunks after it are listed all the same.
+        bool readerStopped = false;
         juce::int64 soundBytes = 0;
         const juce::int64 end = 8 + (juce::int64) (juce::int32) formLength;
 
         for (juce::int64 pos = 12; pos < end;)
         {
-            juce::uint32 chunkId = 0, length = 0;
+            juce::uint32 id = 0, length = 0;
 
-            if (! in.fourCCAt (pos, chunkId) || ! in.be32 (pos + 4, length))
+            if (! in.fourCCAt (pos, id) || ! in.be32 (pos + 4, length))
                 break;
 
             const auto dataPos = pos + 8;
             const auto chunkEnd = dataPos + (juce::int64) length;
+            HeaderChunk entry { id, 0, dataPos, (juce::int64) length, haveSound, {} };
 
-            if (chunkId == fourCC ("FVER"))
+            if (chunkEnd > total && id != chunkId ("SSND"))
+                entry.problem = "runs past the end of the file";
+
+            if (readerStopped)
+            {
+            }
+            else if (id == chunkId ("FVER"))
             {
                 haveVersion = true;
                 juce::uint32 version = 0;
 
                 if (in.be32 (dataPos, version) && version != 0 && version != 0xa2805140)
-                    break;   // the reader stops walking at an unknown version
+                    readerStopped = true;   // the reader stops walking at an unknown version
             }
-            else if (chunkId == fourCC ("COMM"))
+            else if (id == chunkId ("COMM"))
             {
                 if (length < 18 || (length > 18 && length < 22))
                     return rejected ("a COMM chunk of the wrong size");
@@ -381,10 +423,10 @@ namespace
                     if (! in.fourCCAt (dataPos + 18, compression))
                         return rejected ("a COMM chunk that is cut off");
 
-                    if (compression == fourCC ("fl32") || compression == fourCC ("FL32"))
+                    if (compression == chunkId ("fl32") || compression == chunkId ("FL32"))
                         floatingPoint = true;
-                    else if (compression != fourCC ("NONE") && compression != fourCC ("twos")
-                             && compression != fourCC ("sowt"))
+                    else if (compression != chunkId ("NONE") && compression != chunkId ("twos")
+                             && compression != chunkId ("sowt"))
                         return rejected ("an unsupported AIFF compression");
                 }
 
@@ -416,8 +458,10 @@ namespace
                 c.sampleRate = (double) (int) mantissa;
                 c.bytesPerFrame = (juce::int64) channelCount * (bitDepth / 8);
                 c.declaredFrames = (juce::int32) frames;
+                c.formatBodyPosition = dataPos;
+                c.formatBodySize = juce::jmin ((juce::int64) length, (juce::int64) 22);
             }
-            else if (chunkId == fourCC ("SSND"))
+            else if (id == chunkId ("SSND"))
             {
                 juce::uint32 offset = 0;
 
@@ -429,18 +473,24 @@ namespace
                 soundBytes = (juce::int64) length;
                 c.declaredFrames = c.bytesPerFrame > 0 ? juce::jmin (c.declaredFrames, soundBytes / c.bytesPerFrame) : 0;
             }
-            else if (chunkId == fourCC ("INST") || chunkId == fourCC ("cate"))
+            else if (id == chunkId ("INST") || id == chunkId ("cate"))
             {
-                auto problem = checkMetadataChunk (dataPos, length, total);
-                if (problem.isNotEmpty())
-                    return rejected (problem);
+                if (auto problem = checkMetadataChunk (dataPos, length, total); problem.isNotEmpty())
+                {
+                    entry.problem = problem;
+                    c.readerNeedsSampleView = true;
+                }
             }
-            else if (chunkId != fourCC ("MARK") && chunkId != fourCC ("COMT") && chunkId != fourCC ("basc"))
+            else if (id != chunkId ("MARK") && id != chunkId ("COMT") && id != chunkId ("basc"))
             {
                 if ((haveVersion && haveSound && haveCommon) || dataPos >= total)
-                    break;
+                    readerStopped = true;
             }
 
+            if (c.chunks.size() < largestChunkCount)
+                c.chunks.push_back (entry);
+            else
+                c.chunksCut = true;
             pos = chunkEnd + (chunkEnd & 1);
         }
 
@@ -456,6 +506,19 @@ namespace
         c.ok = true;
         return c;
     }
+}
+
+juce::String chunkName (juce::uint32 id)
+{
+    juce::String name;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto c = (char) ((id >> (8 * i)) & 0xff);
+        name += juce::String::charToString (c >= 32 && c < 127 ? c : '?');
+    }
+
+    return name;
 }
 
 AudioHeaderCheck checkAudioHeader (juce::InputStream& stream, juce::int64 totalBytes, HeaderKind kind)

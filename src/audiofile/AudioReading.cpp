@@ -3,6 +3,7 @@
 #include "audiofile/AudioHeaderCheck.h"
 #include "audiofile/GuardedStream.h"
 #include "audiofile/RegularFileInput.h"
+#include "audiofile/SampleDataView.h"
 #include "model/FileNames.h"
 
 #include <cmath>
@@ -23,7 +24,8 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
 }
 
 std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file,
-                                                          ReaderProblem& problem)
+                                                          ReaderProblem& problem, SourceLength* length,
+                                                          SourceMetadata* metadata)
 {
     auto ext = lowerCaseExtension (file);
     if (ext == ".wave")
@@ -73,6 +75,27 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
             continue;
         }
 
+        // The metadata is read while the header's stream is at hand.
+        if (metadata != nullptr && ! readSourceMetadata (*stream, file, header, kind, *metadata))
+        {
+            problem = { false, "reading the metadata failed: " + stream->getProblem() };
+            continue;
+        }
+
+        // A metadata chunk the reader would mishandle is kept out of its sight.
+        if (header.readerNeedsSampleView)
+        {
+            auto view = std::make_unique<SampleDataView> (std::make_unique<RegularFileInput> (file), header, kind);
+
+            if (! view->isValid())
+            {
+                problem = { false, "the file cannot be read again: " + view->getProblem() };
+                continue;
+            }
+
+            stream = std::make_unique<GuardedStream> (view.release());
+        }
+
         if (! stream->setPosition (0))
         {
             problem = { false, "the file cannot be read from its start" };
@@ -112,6 +135,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManag
             problem = { false, failure };
             continue;
         }
+
+        if (length != nullptr)
+            *length = { reader->lengthInSamples, juce::jmin (reader->lengthInSamples, header.availableFrames) };
 
         reader->lengthInSamples = juce::jmin (reader->lengthInSamples, header.availableFrames);
         problem = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audiofile/SourceMetadata.h"
 #include "model/FileNames.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -30,6 +31,17 @@ struct ReaderProblem
     juce::String reason;
 };
 
+// How much audio a file holds against what its header declares. A file that holds
+// less (cut short by a failed copy, a full disk or a crash while it was recorded)
+// is read as far as it goes.
+struct SourceLength
+{
+    juce::int64 declaredFrames = 0;
+    juce::int64 heldFrames = 0;
+
+    bool isShort() const noexcept { return heldFrames < declaredFrames; }
+};
+
 // The one way a file is opened for reading. The file is opened without ever
 // blocking and only when it is a regular file; the header is checked before a
 // reader sees it and what the reader reports is checked after; a file either
@@ -38,9 +50,11 @@ struct ReaderProblem
 // through a GuardedStream.
 std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file);
 
-// The same, telling why no reader was made.
+// The same, telling why no reader was made, and when asked, how long the file is
+// against its header and what metadata an output of it can carry.
 std::unique_ptr<juce::AudioFormatReader> openAudioReader (juce::AudioFormatManager& formats, const juce::File& file,
-                                                          ReaderProblem& problem);
+                                                          ReaderProblem& problem, SourceLength* length = nullptr,
+                                                          SourceMetadata* metadata = nullptr);
 
 // What went wrong underneath a reader from openAudioReader since it was opened: a
 // read of its file that failed or came back short. JUCE's readers fill such a read

@@ -21,6 +21,7 @@ struct WriteOutcome
     WriteStatus status = WriteStatus::writeFailed;
     juce::File destination;       // where the output landed (written only)
     juce::String reason;          // why it failed, for the log ("AIFF cannot be written at 12 bits")
+    juce::StringArray metadataLeftOut {};   // what of the source's metadata the output could not carry, and why
 
     bool succeeded() const noexcept { return status == WriteStatus::written; }
 };

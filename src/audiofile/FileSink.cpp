@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace chanfold
@@ -87,6 +88,12 @@ bool FileSink::sync()
         return false;
 
     return ::fsync (handle) == 0 || failed (errno);
+}
+
+juce::int64 FileSink::sizeOnDisk() const
+{
+    struct stat info;
+    return ::fstat (handle, &info) == 0 ? (juce::int64) info.st_size : -1;
 }
 
 bool FileSink::writeAll (const char* data, size_t numBytes)

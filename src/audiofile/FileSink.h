@@ -36,6 +36,10 @@ public:
     // Everything written so far handed to the system and synced to the device.
     bool sync();
 
+    // The size of the open file as the system has it (wherever the file has been
+    // moved since), or -1 when it cannot be told.
+    juce::int64 sizeOnDisk() const;
+
     // Writes out the buffer (no sync).
     void flush() override;
     bool flushBuffer();

@@ -1,6 +1,7 @@
 #include "audiofile/GuardedStream.h"
 
 #include "audiofile/RegularFileInput.h"
+#include "audiofile/SampleDataView.h"
 
 #include <cstring>
 
@@ -79,6 +80,10 @@ juce::String GuardedStream::getProblem() const
     if (auto* file = dynamic_cast<const RegularFileInput*> (source.get()))
         if (file->getProblem().isNotEmpty())
             return file->getProblem();
+
+    if (auto* view = dynamic_cast<const SampleDataView*> (source.get()))
+        if (view->getProblem().isNotEmpty())
+            return view->getProblem();
 
     return "a read of the file came back short";
 }

@@ -6,8 +6,11 @@
 #include "model/FileNames.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -41,6 +44,29 @@ namespace
         }
 
         return result;
+    }
+
+    // Every temporary file of this process that is neither placed nor removed yet,
+    // so a run that cannot wait for its threads can still remove them all. Made once
+    // and never destroyed: threads may still use it while the process exits.
+    struct LiveTemporaries
+    {
+        std::timed_mutex mutex;
+        std::set<std::string> paths;
+        bool refusing = false;
+    };
+
+    LiveTemporaries& liveTemporaries()
+    {
+        static auto* live = new LiveTemporaries();
+        return *live;
+    }
+
+    void forgetTemporary (const juce::File& file)
+    {
+        auto& live = liveTemporaries();
+        const std::lock_guard<std::timed_mutex> lock (live.mutex);
+        live.paths.erase (file.getFullPathName().toStdString());
     }
 
     // Also true when the path cannot be looked at: a name that may be taken is not used.
@@ -121,9 +147,20 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
     const auto stem = "." + shortenedForTemporary (destination.getFileName()) + temporaryMarker;
     juce::Random random (juce::Time::getHighResolutionTicks() ^ (juce::int64) (juce::pointer_sized_int) this);
 
+    auto& live = liveTemporaries();
+
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto candidate = folder.getChildFile (stem + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8));
+
+        // Made and listed in one step, so a removal of every live file cannot miss it.
+        const std::lock_guard<std::timed_mutex> lock (live.mutex);
+
+        if (live.refusing)
+        {
+            fail ("the run is ending");
+            return;
+        }
 
         int error = 0;
         auto sink = FileSink::createNew (candidate, bufferSize, error);
@@ -140,6 +177,11 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
 
         temporary = candidate;
         file = std::move (sink);
+        live.paths.insert (candidate.getFullPathName().toStdString());
+
+        // The folder's descriptor removes the file where it is, also when the folder
+        // (or one above it) was renamed meanwhile.
+        folderHandle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         return;
     }
 
@@ -306,12 +348,12 @@ bool SafeOutputFile::finish()
     if (! streamFailed && ! streamOk)
         fail ("writing to disk failed: " + systemErrorText (file->getError()));
 
+    const auto onDisk = file->sizeOnDisk();
     file.reset();
 
     if (! streamOk)
         return false;
 
-    const auto onDisk = temporary.getSize();
 
     if (onDisk != furthestByte)
     {
@@ -347,6 +389,7 @@ SafeOutputFile::Placement SafeOutputFile::place (Naming naming)
         {
             case NoReplaceRename::renamed:
                 placed = true;
+                forgetTemporary (temporary);
                 return { PlaceStatus::placed, candidate };
 
             case NoReplaceRename::destinationExists:
@@ -370,9 +413,38 @@ void SafeOutputFile::discard()
     file.reset();
 
     if (! placed && temporary != juce::File())
-        temporary.deleteFile();
+    {
+        forgetTemporary (temporary);
 
+        if (folderHandle < 0 || ::unlinkat (folderHandle, temporary.getFileName().toRawUTF8(), 0) != 0)
+            temporary.deleteFile();
+    }
+
+    if (folderHandle >= 0)
+        ::close (folderHandle);
+
+    folderHandle = -1;
     temporary = juce::File();
+}
+
+int removeLiveTemporaryFiles (bool refuseNewOnes)
+{
+    auto& live = liveTemporaries();
+
+    // A thread stuck in making a file holds the lock; the files listed are then
+    // left to the next run's clean-up.
+    if (! live.mutex.try_lock_for (std::chrono::milliseconds (250)))
+        return 0;
+
+    const std::lock_guard<std::timed_mutex> lock (live.mutex, std::adopt_lock);
+    int removed = 0;
+
+    for (const auto& path : live.paths)
+        removed += ::unlink (path.c_str()) == 0 ? 1 : 0;
+
+    live.paths.clear();
+    live.refusing = live.refusing || refuseNewOnes;
+    return removed;
 }
 
 //==============================================================================

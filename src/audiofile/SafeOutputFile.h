@@ -93,6 +93,7 @@ private:
     void fail (const juce::String& why);
 
     juce::File destination, temporary;
+    int folderHandle = -1;          // the temporary file's folder
     std::unique_ptr<FileSink> file;
     bool streamGiven = false;
     bool streamFailed = false;
@@ -101,6 +102,12 @@ private:
     juce::int64 furthestByte = 0;
     juce::String problem;
 };
+
+// Removes the temporary file of every SafeOutputFile of this process that is neither
+// placed nor discarded, for a run that must end without waiting for the threads
+// writing them (a stop while a write does not return). With refuseNewOnes, no file
+// is made from then on: the process is about to exit. Returns how many were removed.
+int removeLiveTemporaryFiles (bool refuseNewOnes);
 
 // How a rename that must not replace anything ended.
 enum class NoReplaceRename

@@ -11,13 +11,20 @@ namespace
     // interrupt also sees which signal it was.
     std::atomic<int> firstSignal { 0 };
 
+    // How many interrupting signals came.
+    std::atomic<int> signalCount { 0 };
+
     extern "C" void onInterrupt (int signal)
     {
         int none = 0;
+        firstSignal.compare_exchange_strong (none, signal);
 
-        if (! firstSignal.compare_exchange_strong (none, signal))
+        // A second signal asks the run to end without waiting for its workers (it
+        // still writes the log's end and removes its temporary files): "timeout" and
+        // a closing terminal send the same signal twice. Only a third ends the
+        // program at once, as if it had no handler.
+        if (++signalCount >= 3)
         {
-            // A second signal ends the program at once, as if it had no handler.
             std::signal (signal, SIG_DFL);
             std::raise (signal);
         }
@@ -85,6 +92,11 @@ void installInterruptHandler()
 bool interruptRequested()
 {
     return firstSignal.load() != 0;
+}
+
+bool urgentInterruptRequested()
+{
+    return signalCount.load() >= 2;
 }
 
 int interruptedExitStatus()

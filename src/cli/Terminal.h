@@ -28,10 +28,12 @@ void writeStderrLine (const juce::String& line);
 
 // Ctrl+C, SIGTERM and SIGHUP (a closed terminal, a dropped ssh connection) set this
 // flag instead of killing the process, so a run can end cleanly; a second signal
-// ends the process at once. A closed pipe on stdout or stderr no longer kills the
-// process either (SIGPIPE is ignored): its writes just go nowhere.
+// makes the stop urgent (the run ends without waiting for its workers, still
+// cleaning up), a third ends the process at once. A closed pipe on stdout or stderr
+// no longer kills the process either (SIGPIPE is ignored): its writes just go nowhere.
 void installInterruptHandler();
 bool interruptRequested();
+bool urgentInterruptRequested();
 
 // The exit status of a run ended by a signal: 129 for SIGHUP, 130 for Ctrl+C and SIGTERM.
 int interruptedExitStatus();

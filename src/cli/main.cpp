@@ -7,13 +7,20 @@
 #include "preflight/PreflightRun.h"
 #include "model/DisplayText.h"
 #include "model/Version.h"
+#include "audiofile/SafeOutputFile.h"
 #include "processing/ProcessingRun.h"
 #include "reports/ProcessReport.h"
 #include "reports/ReportWriter.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace chanfold;
 
@@ -36,6 +43,54 @@ namespace
         ReportFormat format = ReportFormat::text;
         ReportSink sink;
     };
+
+    std::atomic<bool> preflightRunning { false };
+    std::atomic<bool> preflightStopTold { false };
+
+    // The temporary file of a report given with --output, set before the preflight
+    // starts: a stop the preflight does not answer removes it on the way out.
+    std::string reportTemporary;
+
+    // Says once that the preflight was stopped; returns the exit status.
+    int tellPreflightStopped()
+    {
+        if (! preflightStopTold.exchange (true))
+            writeStderrLine ("Preflight stopped.");
+
+        return interruptedExitStatus();
+    }
+
+    // The preflight places nothing, so a stop it does not answer within a second (a
+    // read that does not return), or a second signal, ends the process from here,
+    // leaving no temporary report file behind.
+    void watchPreflightStops()
+    {
+        std::thread ([]
+        {
+            double stopSeenAt = -1.0;
+
+            for (;;)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+                if (! preflightRunning.load() || ! interruptRequested())
+                    continue;
+
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (stopSeenAt < 0.0)
+                    stopSeenAt = now;
+
+                if (urgentInterruptRequested() || now - stopSeenAt >= 1000.0)
+                {
+                    if (! reportTemporary.empty())
+                        ::unlink (reportTemporary.c_str());
+
+                    std::_Exit (tellPreflightStopped());
+                }
+            }
+        }).detach();
+    }
 
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted.
     // The text report is written once complete; the other forms are written file by
@@ -81,7 +136,9 @@ namespace
             });
         }
 
+        preflightRunning = true;
         const bool finished = preflight.run();
+        preflightRunning = false;
         progress.clear();
         notRead = preflight.getNotRead();
 
@@ -153,8 +210,34 @@ namespace
                 lines->error (message);
         };
 
+        const auto tellEnd = [] (const ProcessingRun::Result& result)
+        {
+            writeStderrLine (completionMessage (result.outcome));
+            writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
+
+            if (result.outcome.logProblem.isNotEmpty())
+                writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
+
+            if (result.stopped)
+                return interruptedExitStatus();
+
+            return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
+        };
+
+        // A stop the workers did not answer (a write that does not return): the log
+        // is complete and the temporary files are gone, so the process ends here
+        // without waiting for them.
+        callbacks.onWorkersAbandoned = [&] (const ProcessingRun::Result& result)
+        {
+            progress.clear();
+            const auto status = tellEnd (result);
+            removeLiveTemporaryFiles (true);
+            std::_Exit (status);
+        };
+
         ProcessingRun processing (folder, std::move (files), settings, std::move (callbacks),
                                   [] { return interruptRequested(); });
+        processing.setUrgentStopCheck ([] { return urgentInterruptRequested(); });
         processing.setThreadCount (jobs);
         processing.reuseMeasurements (std::move (measured));
         const auto result = processing.run();
@@ -168,16 +251,7 @@ namespace
         if (! result.foldersCreated)
             return exitNoOutputFolder;
 
-        writeStderrLine (completionMessage (result.outcome));
-        writeStderrLine ("Output folder: " + result.outputFolder.getFullPathName());
-
-        if (result.outcome.logProblem.isNotEmpty())
-            writeStderrLine ("Run log (incomplete): " + result.logFile.getFullPathName());
-
-        if (result.stopped)
-            return interruptedExitStatus();
-
-        return result.outcome.anythingWentWrong() ? exitFileErrors : 0;
+        return tellEnd (result);
     }
 }
 
@@ -249,6 +323,7 @@ int main (int argc, char** argv)
     }
 
     installInterruptHandler();
+    watchPreflightStops();
 
     if (preflightCommand->parsed())
     {
@@ -274,16 +349,14 @@ int main (int argc, char** argv)
             }
 
             output.sink = reportFile->sink();
+            reportTemporary = reportFile->temporaryFile().getFullPathName().toStdString();
         }
 
         const auto finished = runPreflight (settings, folder, jobs, output, notRead).has_value();
         std::fflush (stdout);
 
         if (! finished)
-        {
-            writeStderrLine ("Preflight stopped.");
-            return interruptedExitStatus();
-        }
+            return tellPreflightStopped();
 
         if (reportFile != nullptr && ! reportFile->commit())
         {
@@ -309,8 +382,7 @@ int main (int argc, char** argv)
         if (! files)
         {
             std::fflush (stdout);
-            writeStderrLine ("Preflight stopped.");
-            return interruptedExitStatus();
+            return tellPreflightStopped();
         }
 
         std::unique_ptr<ProcessLinesWriter> lines;

@@ -1,5 +1,7 @@
 #include "model/DisplayText.h"
 
+#include <cmath>
+
 namespace chanfold
 {
 
@@ -136,6 +138,20 @@ juce::String escapedRawName (const std::string& bytes)
     }
 
     return result;
+}
+
+juce::String formatShortDuration (juce::int64 frames, double sampleRate)
+{
+    const auto seconds = sampleRate > 0.0 ? (double) juce::jmax ((juce::int64) 0, frames) / sampleRate : 0.0;
+
+    if (seconds < 59.95)
+        return juce::String (seconds, 1) + "s";
+
+    const auto whole = (juce::int64) std::llround (seconds);
+    const auto h = whole / 3600, m = whole / 60 % 60, s = whole % 60;
+    const auto twoDigits = [] (juce::int64 n) { return juce::String (n).paddedLeft ('0', 2); };
+
+    return (h > 0 ? juce::String (h) + "h" + twoDigits (m) : juce::String (m)) + "m" + twoDigits (s) + "s";
 }
 
 } // namespace chanfold

@@ -23,4 +23,9 @@ bool isValidUtf8 (const std::string& bytes);
 // "\xHH" (upper-case hex).
 juce::String escapedRawName (const std::string& bytes);
 
+// The length of some frames at a rate, for a note about a short file: under a minute
+// with one decimal ("3.5s"), otherwise in hours, minutes and seconds ("15m00s",
+// "1h02m05s").
+juce::String formatShortDuration (juce::int64 frames, double sampleRate);
+
 } // namespace chanfold

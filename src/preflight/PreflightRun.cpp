@@ -51,6 +51,7 @@ struct PreflightRun::FileResult
     bool stopped = false;
     ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
+    SourceLength length;           // held against declared
     double exactRate = 0.0;        // the reader's rate, unrounded
     juce::String format;           // "wav", "aiff"
     bool floatingPoint = false;
@@ -256,7 +257,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool is
                                                  juce::AudioFormatManager& workerFormats)
 {
     FileResult result;
-    auto reader = openAudioReader (workerFormats, file, result.problem);
+    auto reader = openAudioReader (workerFormats, file, result.problem, &result.length);
 
     if (reader == nullptr)
         return result;
@@ -343,13 +344,19 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         kept.sampleRate = result.exactRate;
         kept.bitsPerSample = facts.bitsPerSample;
         kept.lengthInSamples = facts.lengthInSamples;
+        kept.declaredLengthInSamples = result.length.declaredFrames;
         kept.request = result.request;
         kept.results = measured;
     }
 
     if (textWanted)
     {
-        setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + ")");
+        // A file that holds less than its header declares says so, with both lengths.
+        const auto shortNote = result.length.isShort()
+                                   ? ", short: holds " + formatShortDuration (result.length.heldFrames, result.exactRate) + " of the "
+                                         + formatShortDuration (result.length.declaredFrames, result.exactRate) + " its header declares"
+                                   : juce::String();
+        setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + shortNote + ")");
         flushText (false);
     }
 

@@ -60,9 +60,10 @@ namespace
 
     // The writing pass of the streamed operations: the reader from frame 0 to its
     // end, block by block, formed, resampled when asked, scaled and written under a
-    // temporary name.
+    // temporary name with the source's metadata.
     StagedWrite streamToFile (juce::AudioFormatReader& reader, const juce::String& formatExtension,
-                              const juce::File& destination, const StreamedWrite& write, StopLatch& stop)
+                              const juce::File& destination, const StreamedWrite& write,
+                              const SourceMetadata& metadata, StopLatch& stop)
     {
         StagedWrite staged;
 
@@ -114,7 +115,11 @@ namespace
         const auto outputRate = resample ? write.outputRate : rate;
         const auto expectedFrames = resample ? resamplers->outputLength() : length;
         auto out = std::make_unique<AudioOutputFile> (destination, formatExtension, outputRate, outChannels,
-                                                      write.bitsPerSample, reader.metadataValues, expectedFrames);
+                                                      write.bitsPerSample,
+                                                      carriedMetadata (metadata, outputRate, outChannels, write.bitsPerSample,
+                                                                       channelFoldOf (form, sourceChannels), scale ? write.gain : 1.0,
+                                                                       expectedFrames),
+                                                      expectedFrames);
 
         if (! out->isOpen())
         {
@@ -369,7 +374,7 @@ double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels)
 //==============================================================================
 WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
                               const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
-                              const juce::StringPairArray& metadata, const StopCheck& shouldStop)
+                              const OutputMetadata& metadata, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
     const int numChannels = buffer.getNumChannels();
@@ -432,6 +437,22 @@ StreamForm streamFormOf (WholeFileKind kind) noexcept
     return StreamForm::allChannels;
 }
 
+ChannelFold channelFoldOf (StreamForm form, int sourceChannels) noexcept
+{
+    if (sourceChannels < 2)
+        return ChannelFold::none;
+
+    switch (form)
+    {
+        case StreamForm::left:        return ChannelFold::left;
+        case StreamForm::right:       return ChannelFold::right;
+        case StreamForm::average:     return ChannelFold::average;
+        case StreamForm::allChannels: break;
+    }
+
+    return ChannelFold::none;
+}
+
 double normalisationPeak (const FileMeasurements& m, WholeFileKind kind, bool resampled) noexcept
 {
     const auto* p = resampled ? m.resampledChannelPeaks : m.channelPeaks;
@@ -455,16 +476,17 @@ int joinedBitDepth (int leftBits, int rightBits, int targetBitDepth) noexcept
 }
 
 StagedWrite stageStreamed (juce::AudioFormatReader& reader, const juce::String& formatExtension,
-                           const juce::File& destination, const StreamedWrite& write, const StopCheck& shouldStop)
+                           const juce::File& destination, const StreamedWrite& write,
+                           const SourceMetadata& metadata, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    return streamToFile (reader, formatExtension, destination, write, stop);
+    return streamToFile (reader, formatExtension, destination, write, metadata, stop);
 }
 
 //==============================================================================
 WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::String& formatExtension,
                                   const juce::File& destination, bool toMono, const LevelOptions& options,
-                                  bool twoChannelPeak, const StopCheck& shouldStop)
+                                  bool twoChannelPeak, const StopCheck& shouldStop, const SourceMetadata& metadata)
 {
     StopLatch stop (shouldStop);
 
@@ -489,7 +511,7 @@ WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::S
     write.bitsPerSample = effectiveBitDepth ((int) reader.bitsPerSample, options.targetBitDepth);
     write.chunkSeconds = options.chunkSeconds;
 
-    return streamToFile (reader, formatExtension, destination, write, stop).place();
+    return streamToFile (reader, formatExtension, destination, write, metadata, stop).place();
 }
 
 WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::File& source,
@@ -497,13 +519,14 @@ WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::Fil
                               bool twoChannelPeak, const StopCheck& shouldStop)
 {
     ReaderProblem problem;
-    auto reader = openAudioReader (formats, source, problem);
+    SourceMetadata metadata;
+    auto reader = openAudioReader (formats, source, problem, nullptr, &metadata);
 
     if (reader == nullptr)
         return { WriteStatus::readFailed, {}, problem.reason };
 
     return rewriteStreamedFrom (*reader, lowerCaseExtension (source), destination, toMono, options,
-                                twoChannelPeak, shouldStop);
+                                twoChannelPeak, shouldStop, metadata);
 }
 
 WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juce::File& source,
@@ -512,7 +535,8 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
 {
     StopLatch stop (shouldStop);
     ReaderProblem problem;
-    auto reader = openAudioReader (formats, source, problem);
+    SourceMetadata metadata;
+    auto reader = openAudioReader (formats, source, problem, nullptr, &metadata);
 
     if (reader == nullptr)
         return { WriteStatus::readFailed, {}, problem.reason };
@@ -536,7 +560,7 @@ WriteOutcome convertToMonoStreamed (juce::AudioFormatManager& formats, const juc
     write.bitsPerSample = effectiveBitDepth ((int) reader->bitsPerSample, options.targetBitDepth);
     write.chunkSeconds = options.chunkSeconds;
 
-    return streamToFile (*reader, lowerCaseExtension (source), destination, write, stop).place();
+    return streamToFile (*reader, lowerCaseExtension (source), destination, write, metadata, stop).place();
 }
 
 double derivedMonoPeak (juce::AudioFormatReader& reader, MonoSource monoSource, double /*chunkSeconds*/,
@@ -564,7 +588,8 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
 {
     StopLatch stop (shouldStop);
     ReaderProblem problem;
-    auto reader = openAudioReader (formats, source, problem);
+    SourceMetadata metadata;
+    auto reader = openAudioReader (formats, source, problem, nullptr, &metadata);
 
     if (reader == nullptr)
         return { WriteStatus::readFailed, {}, problem.reason };
@@ -593,7 +618,7 @@ WriteOutcome convertResampledStreamed (juce::AudioFormatManager& formats, const 
     write.chunkSeconds = options.chunkSeconds;
     write.outputRate = targetSampleRate;
 
-    return streamToFile (*reader, lowerCaseExtension (source), destination, write, stop).place();
+    return streamToFile (*reader, lowerCaseExtension (source), destination, write, metadata, stop).place();
 }
 
 } // namespace chanfold

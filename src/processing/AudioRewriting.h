@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audiofile/AudioOutputFile.h"
+#include "audiofile/AudioReading.h"
 #include "audiofile/AudioWriting.h"
 #include "analysis/FileMeasurement.h"
 #include "model/StopCheck.h"
@@ -53,7 +54,8 @@ struct WholeFile
     int sampleRate = 0;           // rounded
     int bitsPerSample = 0;
     int numChannels = 0;
-    juce::StringPairArray metadata;
+    juce::StringPairArray metadata;   // the values JUCE's reader took from the metadata
+    SourceMetadata chunks;            // the metadata an output carries
 };
 
 // Byte copy of the source; a file already at the destination is left untouched
@@ -85,10 +87,10 @@ juce::AudioBuffer<float> averageToMono (const juce::AudioBuffer<float>& buffer);
 double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels);
 
 // Writes all frames of the buffer as one new file (on the next free name when the
-// destination is taken).
+// destination is taken), with the metadata chunks given.
 WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
                               const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
-                              const juce::StringPairArray& metadata, const StopCheck& shouldStop = {});
+                              const OutputMetadata& metadata, const StopCheck& shouldStop = {});
 
 // The gain and level options every rewriting operation takes.
 struct LevelOptions
@@ -107,10 +109,11 @@ WriteOutcome rewriteStreamed (juce::AudioFormatManager& formats, const juce::Fil
                               bool twoChannelPeak, const StopCheck& shouldStop = {});
 
 // The same rewrite from a reader the caller opened, written in the format of
-// formatExtension (the source's extension).
+// formatExtension (the source's extension), carrying the metadata given.
 WriteOutcome rewriteStreamedFrom (juce::AudioFormatReader& reader, const juce::String& formatExtension,
                                   const juce::File& destination, bool toMono, const LevelOptions& options,
-                                  bool twoChannelPeak, const StopCheck& shouldStop = {});
+                                  bool twoChannelPeak, const StopCheck& shouldStop = {},
+                                  const SourceMetadata& metadata = {});
 
 // A stereo file to one channel at its own rate, formed by the MonoSource rule; the
 // normalisation peak is that of the formed channel.
@@ -176,6 +179,9 @@ enum class StreamForm
 StreamForm streamFormOf (MonoSource source) noexcept;
 StreamForm streamFormOf (WholeFileKind kind) noexcept;
 
+// What a form does to a source's channels, for the metadata it carries.
+ChannelFold channelFoldOf (StreamForm form, int sourceChannels) noexcept;
+
 // One streamed output.
 struct StreamedWrite
 {
@@ -192,6 +198,7 @@ struct StagedWrite
     std::unique_ptr<AudioOutputFile> file;
     bool finished = false;
     juce::String reason;                             // why it failed, for the log
+    SourceLength length;                             // a join's left file, held against declared
 
     // The end of a staging whose output took every sample: written, with the
     // output kept, or stopped when a stop came at the end (the output is dropped).
@@ -220,11 +227,11 @@ struct StagedCopy
     CopyOutcome place();
 };
 
-// A streamed output of an open reader, in the format of formatExtension. A resampled
-// output needs a source of at least one frame.
+// A streamed output of an open reader, in the format of formatExtension, carrying
+// the source's metadata. A resampled output needs a source of at least one frame.
 StagedWrite stageStreamed (juce::AudioFormatReader& reader, const juce::String& formatExtension,
                            const juce::File& destination, const StreamedWrite& write,
-                           const StopCheck& shouldStop = {});
+                           const SourceMetadata& metadata, const StopCheck& shouldStop = {});
 
 // A byte copy (nothing is written when the destination already exists).
 StagedCopy stageCopy (const juce::File& source, const juce::File& destination, const StopCheck& shouldStop = {});

@@ -4,23 +4,28 @@
 #include "audiofile/SystemError.h"
 #include "model/FileNames.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace chanfold
 {
 
 namespace
 {
-    // The folder made, or why not.
+    // The folder made inside its parent, or why not. The parent is never made: a
+    // target folder moved away is not made again where it was.
     juce::String makeFolder (const juce::File& folder)
     {
-        const auto made = folder.createDirectory();
+        if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0)
+            return {};
+
+        const auto error = errno;
 
         if (folder.isDirectory())
             return {};
 
-        if (made.failed())
-            return startingInLowerCase (made.getErrorMessage());
-
-        return "something that is not a folder is there";
+        return error != EEXIST ? systemErrorText (error) : juce::String ("something that is not a folder is there");
     }
 }
 
@@ -63,6 +68,29 @@ SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSame
             return { false, layout, outputFolderError (folder, problem) };
 
     return { true, layout, {} };
+}
+
+OutputFolderIdentity::OutputFolderIdentity (const juce::File& f) : folder (f)
+{
+    struct stat info;
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+    {
+        device = (juce::uint64) info.st_dev;
+        inode = (juce::uint64) info.st_ino;
+        known = true;
+    }
+}
+
+bool OutputFolderIdentity::stillThere() const
+{
+    struct stat info;
+
+    if (! known)
+        return true;   // nothing to compare with: the writes themselves will tell
+
+    return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
+        && (juce::uint64) info.st_dev == device && (juce::uint64) info.st_ino == inode;
 }
 
 juce::File mirroredPath (const juce::File& source, const juce::File& targetFolder, const juce::File& root)

@@ -42,6 +42,22 @@ OutputFolderResult createOutputFolder (const juce::File& targetFolder);
 // share the output folder itself. The error names the folder that could not be made.
 SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder);
 
+// Whether an output folder is still at its path: not moved, renamed or deleted
+// since the object was made (the same folder, not one made again under its name).
+class OutputFolderIdentity
+{
+public:
+    OutputFolderIdentity() = default;
+    explicit OutputFolderIdentity (const juce::File& folder);
+
+    bool stillThere() const;
+
+private:
+    juce::File folder;
+    juce::uint64 device = 0, inode = 0;
+    bool known = false;
+};
+
 // The source's path relative to the target, placed under root.
 juce::File mirroredPath (const juce::File& source, const juce::File& targetFolder, const juce::File& root);
 

@@ -144,7 +144,8 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     staged.status = WriteStatus::readFailed;
 
     ReaderProblem leftProblem, rightProblem;
-    auto left = openAudioReader (formats, pair.left, leftProblem);
+    SourceMetadata metadata;   // the left file's
+    auto left = openAudioReader (formats, pair.left, leftProblem, &staged.length, &metadata);
     auto right = openAudioReader (formats, pair.right, rightProblem);
 
     const auto refuse = [&] (const juce::String& why)
@@ -209,11 +210,12 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     if (resample)
         resamplers.emplace (2, (double) rate, (double) outputRate, pair.maxLength);
 
-    auto out = std::make_unique<AudioOutputFile> (destination, lowerCaseExtension (pair.left), outputRate, 2,
-                                                  joinedBitDepth ((int) left->bitsPerSample, (int) right->bitsPerSample,
-                                                                  targetBitDepth),
-                                                  left->metadataValues,
-                                                  resamplers ? resamplers->outputLength() : pair.maxLength);
+    const auto bits = joinedBitDepth ((int) left->bitsPerSample, (int) right->bitsPerSample, targetBitDepth);
+    const auto frames = resamplers ? resamplers->outputLength() : pair.maxLength;
+    auto out = std::make_unique<AudioOutputFile> (destination, lowerCaseExtension (pair.left), outputRate, 2, bits,
+                                                  carriedMetadata (metadata, outputRate, 2, bits, ChannelFold::join,
+                                                                   scale ? gain : 1.0, frames),
+                                                  frames);
     staged.status = WriteStatus::writeFailed;
 
     if (! out->isOpen())

@@ -6,8 +6,10 @@
 #include "model/FileFacts.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
+#include "audiofile/SafeOutputFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -30,7 +32,7 @@ namespace
 ProcessingRun::ProcessingRun (const juce::File& target, std::vector<juce::File> list, const RunSettings& s,
                               Callbacks c, StopCheck stop)
     : targetFolder (target), files (std::move (list)), settings (s), callbacks (std::move (c)),
-      gate (std::move (stop))
+      gate ([check = std::move (stop), this] { return stopRequested (check) || folderLost.load(); })
 {
     registerAudioFormats (formats);
 }
@@ -63,6 +65,7 @@ ProcessingRun::Result ProcessingRun::run()
     }
 
     layout = subfolders.layout;
+    outputFolder = OutputFolderIdentity (layout.outputFolder);
     result.foldersCreated = true;
     result.outputFolder = layout.outputFolder;
 
@@ -184,6 +187,21 @@ ProcessingRun::Result ProcessingRun::run()
             return work;
         });
 
+        // The calling thread waits for what the workers hand over a little at a time,
+        // asking for a stop meanwhile: a stop is seen even while every worker is busy,
+        // and a stop the workers do not answer (a write that does not return) ends the
+        // run without them. False when it must.
+        const auto waitOrGiveUp = [this] (const std::function<bool (std::chrono::milliseconds)>& ready)
+        {
+            while (! ready (std::chrono::milliseconds (50)))
+                if (mustGiveUp())
+                    return false;
+
+            return true;
+        };
+
+        bool gaveUp = false;
+
         for (int i = 0; i < total && ! stoppedEarly; ++i)
         {
             if (stopped())
@@ -194,16 +212,25 @@ ProcessingRun::Result ProcessingRun::run()
             if (callbacks.onProgress != nullptr)
                 gate.call ([&] { callbacks.onProgress (i + 1, total, escapeControlCharacters (files[(size_t) i].getFileName())); });
 
-            const auto work = results.take (i);
+            std::shared_ptr<FileWork> work;
 
-            if (work->finishing.valid())
-                work->finishing.wait();
+            gaveUp = ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                     {
+                                         if (auto taken = results.takeWithin (i, wait))
+                                             work = std::move (*taken);
+
+                                         return work != nullptr;
+                                     })
+                  || (work->finishing.valid()
+                      && ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                         { return work->finishing.wait_for (wait) == std::future_status::ready; }));
 
             turn = {};
             turn.number = i + 1;
             turn.source = files[(size_t) i];
 
-            if (work->stopped || finishFile (*work) == FileTurn::stopped)
+            // An output is placed only where the output folder still is.
+            if (gaveUp || work->stopped || outputFolderGone() || finishFile (*work) == FileTurn::stopped)
                 break;
 
             if (callbacks.onFile != nullptr)
@@ -213,11 +240,57 @@ ProcessingRun::Result ProcessingRun::run()
 
             ++handled;
         }
+
+        // A stop lets the workers end the files they are on.
+        if (! gaveUp && stopped())
+            gaveUp = ! waitOrGiveUp ([&] (std::chrono::milliseconds wait)
+                                     { return results.settleWithin (wait) && finishing.idleWithin (wait); });
+
+        if (gaveUp)
+        {
+            endRun (result, handled, total, foldersNotRead);
+            removeLiveTemporaryFiles (false);
+
+            if (callbacks.onWorkersAbandoned != nullptr)
+                gate.call ([&] { callbacks.onWorkersAbandoned (result); });
+
+            return result;   // once the workers have returned
+        }
     }
 
-    result.stopped = stopped();
+    endRun (result, handled, total, foldersNotRead);
+    return result;
+}
 
-    if (result.stopped)
+bool ProcessingRun::outputFolderGone()
+{
+    if (! folderLost.load() && ! outputFolder.stillThere())
+        folderLost = true;
+
+    return folderLost.load();
+}
+
+bool ProcessingRun::mustGiveUp()
+{
+    if (! stopped())
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (stopSeenAtMs < 0.0)
+        stopSeenAtMs = now;
+
+    return stopRequested (urgentStop) || now - stopSeenAtMs >= 1000.0;
+}
+
+void ProcessingRun::endRun (Result& result, int handled, int total, int foldersNotRead)
+{
+    // Losing the output folder stops the run as a stop would, and says so instead.
+    result.stopped = stopped() && ! folderLost.load();
+
+    if (folderLost.load())
+        log.writeLine (outputFolderLostSentence (handled, total, layout.outputFolder.getFullPathName()));
+    else if (result.stopped)
         log.writeStopLine (handled, total);
 
     log.writeFooter (counters, formatOutputSampleRate (settings.targetSampleRate),
@@ -233,6 +306,11 @@ ProcessingRun::Result ProcessingRun::run()
     outcome.foldersNotRead = foldersNotRead;
     outcome.stopped = result.stopped;
     outcome.filesHandled = handled;
+    outcome.shortSources = shortSources;
+
+    if (folderLost.load())
+        outcome.lostOutputFolder = layout.outputFolder.getFullPathName();
+
     outcome.logProblem = log.getProblem();
 
     if (callbacks.onOutcome != nullptr)
@@ -240,13 +318,19 @@ ProcessingRun::Result ProcessingRun::run()
 
     if (callbacks.onFinished != nullptr)
         gate.call ([&] { callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total); });
-
-    return result;
 }
 
 void ProcessingRun::recordWritten (int bitDepth)
 {
     writtenBitDepths.push_back (bitDepth);
+}
+
+void ProcessingRun::writeEntry (const FileEntry& entry)
+{
+    if (entry.heldFrames < entry.declaredFrames)
+        ++shortSources;
+
+    log.writeFileEntry (entry);
 }
 
 ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
@@ -284,7 +368,7 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         case FileWork::Kind::multiChannel:
             ++counters.multiChannelSkipped;
             entry.decision = "Multi-channel (" + juce::String (entry.channels) + ") -> Skipped";
-            log.writeFileEntry (entry);
+            writeEntry (entry);
             turn.action = FileAction::skipMultiChannel;
             turn.status = ProcessedFile::Status::skipped;
             turn.decision = entry.decision;
@@ -293,7 +377,7 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         case FileWork::Kind::empty:
             ++counters.emptySkipped;
             entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
-            log.writeFileEntry (entry);
+            writeEntry (entry);
             turn.action = FileAction::skipEmpty;
             turn.status = ProcessedFile::Status::skipped;
             turn.decision = entry.decision;
@@ -310,13 +394,16 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
         skipped.source = entry.source;
         skipped.channels = entry.channels;
         skipped.sampleRate = entry.sampleRate;
+        skipped.exactSampleRate = entry.exactSampleRate;
         skipped.bitsPerSample = entry.bitsPerSample;
         skipped.durationSeconds = entry.durationSeconds;
+        skipped.heldFrames = entry.heldFrames;
+        skipped.declaredFrames = entry.declaredFrames;
         entry = skipped;
 
         ++counters.duplicatesSkipped;
         entry.decision = "Skipped (duplicate of an already processed file)";
-        log.writeFileEntry (entry);
+        writeEntry (entry);
         turn.action = FileAction::skipDuplicate;
         turn.status = ProcessedFile::Status::skipped;
         turn.decision = entry.decision;
@@ -371,7 +458,7 @@ ProcessingRun::FileTurn ProcessingRun::finishCopy (FileJob& job, const CopyOutco
         turn.reason = copy.reason;
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     turn.decision = entry.decision;
     return FileTurn::done;
 }
@@ -393,6 +480,7 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
         ++counters.outputsWritten;
         recordWritten (job.writtenDepth);
         entry.decision = successText;
+        entry.metadataLeftOut = outcome.metadataLeftOut;
         (stereoOutput ? entry.stereoOutput : entry.monoOutput) = outcome.destination;
         turn.status = ProcessedFile::Status::done;
         turn.output = outcome.destination;
@@ -405,7 +493,7 @@ ProcessingRun::FileTurn ProcessingRun::finishWrite (FileJob& job, const WriteOut
         turn.reason = outcome.reason;
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     turn.decision = entry.decision;
     return FileTurn::done;
 }
@@ -421,6 +509,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
     if (! work.staged)
         stage (work, formats);
 
+    const auto length = work.write.length;
     const auto outcome = work.write.place();
 
     if (outcome.status == WriteStatus::stopped)
@@ -428,6 +517,9 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
 
     turn.action = FileAction::joinPair;
     turn.partnerNumber = partnerIndexOf[pair.left.getFullPathName()] + 1;
+    entry.heldFrames = length.heldFrames;
+    entry.declaredFrames = length.declaredFrames;
+    entry.exactSampleRate = entry.sampleRate;
 
     if (outcome.succeeded())
     {
@@ -439,6 +531,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         recordWritten (effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth));
         entry.channels = 2;
         entry.decision = juce::String ("L/R mono pair -> Joined to stereo") + (pair.lengthsDiffer ? " (shorter side padded)" : "");
+        entry.metadataLeftOut = outcome.metadataLeftOut;
         entry.stereoOutput = outcome.destination;
         turn.status = ProcessedFile::Status::done;
         turn.output = outcome.destination;
@@ -451,7 +544,7 @@ ProcessingRun::FileTurn ProcessingRun::finishPair (FileWork& work)
         turn.reason = outcome.reason;
     }
 
-    log.writeFileEntry (entry);
+    writeEntry (entry);
     turn.decision = entry.decision;
     return FileTurn::done;
 }

@@ -17,6 +17,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -68,17 +69,6 @@ public:
     using OutcomeCallback = std::function<void (const RunOutcome& outcome)>;
     using FileCallback = std::function<void (const ProcessedFile& file)>;
 
-    struct Callbacks
-    {
-        LogLineCallback onLogLine;
-        ProgressCallback onProgress;
-        RunFilesCallback onRunFiles;
-        FinishedCallback onFinished;
-        ErrorCallback onError;
-        OutcomeCallback onOutcome;   // once, just before onFinished
-        FileCallback onFile;         // every file of the list whose turn ended, in list order
-    };
-
     struct Result
     {
         bool foldersCreated = false;
@@ -90,6 +80,25 @@ public:
         int measurementsReused = 0;     // files whose preflight measurements were taken up
     };
 
+    struct Callbacks
+    {
+        LogLineCallback onLogLine;
+        ProgressCallback onProgress;
+        RunFilesCallback onRunFiles;
+        FinishedCallback onFinished;
+        ErrorCallback onError;
+        OutcomeCallback onOutcome;   // once, just before onFinished
+        FileCallback onFile;         // every file of the list whose turn ended, in list order
+
+        // When a stop cannot wait for the workers (see setUrgentStopCheck), once the
+        // log has its stop line and footer, onOutcome and onFinished have been called
+        // and every temporary file of the run is gone: the workers may still be stuck
+        // in a write. The command line exits here; when it returns, the run waits for
+        // the workers before it returns.
+        std::function<void (const Result& result)> onWorkersAbandoned;
+    };
+
+
     // The stop check is asked before each file and between the blocks of every
     // read and write, also on the workers, so a stop also ends a long file early:
     // its temporary output is removed and it gets no log entry. It is never asked
@@ -98,6 +107,11 @@ public:
                    Callbacks callbacks, StopCheck shouldStop = {});
 
     Result run();
+
+    // A stop normally lets the workers end the files they are on. When they have not
+    // within a second, or at once when this check says so (a second Ctrl+C), the run
+    // ends without them: see Callbacks::onWorkersAbandoned. Set before run().
+    void setUrgentStopCheck (StopCheck urgent) { urgentStop = std::move (urgent); }
 
     // The number of worker threads; 0 (the default) is one per core, 1 reads and
     // writes every file on the calling thread (flushes to disk still run on threads
@@ -178,20 +192,37 @@ private:
                           int* kindCounter, bool stereoOutput);
 
     void recordWritten (int bitDepth);
+
+    // True once a stop has been requested and the workers cannot be waited for.
+    bool mustGiveUp();
+
+    // True once the output folder was moved, renamed or deleted; the run then stops.
+    bool outputFolderGone();
+
+    // The stop line when stopped, the footer, the outcome and the end callbacks.
+    void endRun (Result& result, int handled, int total, int foldersNotRead);
+
+    // Writes a file's entry; a short source is counted for the completion sentence.
+    void writeEntry (const FileEntry& entry);
     bool stopped() { return gate(); }
 
     const juce::File targetFolder;
     const std::vector<juce::File> files;
     const RunSettings settings;
     Callbacks callbacks;
+    std::atomic<bool> folderLost { false };
     StopGate gate;
+    StopCheck urgentStop;
+    double stopSeenAtMs = -1.0;     // when the calling thread first saw the stop
     int threadCount = 0;
 
     juce::AudioFormatManager formats;
     OutputLayout layout;
+    OutputFolderIdentity outputFolder;
     RunLog log;
     RunCounters counters;
     std::vector<int> writtenBitDepths;
+    int shortSources = 0;
     DuplicateGroups seenFingerprints;
     ContentGroups contents;
     std::shared_ptr<const MeasuredFiles> earlier;

@@ -42,11 +42,12 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
         measuredBefore = &earlier->entries[(size_t) index];
 
     std::unique_ptr<juce::AudioFormatReader> reader;
+    SourceLength length;
 
     const auto open = [&]
     {
         ReaderProblem problem;
-        reader = openAudioReader (workerFormats, file, problem);
+        reader = openAudioReader (workerFormats, file, problem, &length);
 
         if (reader == nullptr)
         {
@@ -60,15 +61,20 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     if (measuredBefore == nullptr && ! open())
         return work;
 
+    if (reader == nullptr)
+        length = { measuredBefore->declaredLengthInSamples, measuredBefore->lengthInSamples };
+
     const auto exactRate = reader != nullptr ? reader->sampleRate : measuredBefore->sampleRate;
-    const auto length = reader != nullptr ? reader->lengthInSamples : measuredBefore->lengthInSamples;
 
     auto& entry = job.entry;
     entry.source = file;
     entry.channels = reader != nullptr ? (int) reader->numChannels : measuredBefore->channels;
     entry.sampleRate = (int) std::lround (exactRate);
+    entry.exactSampleRate = exactRate;
     entry.bitsPerSample = reader != nullptr ? (int) reader->bitsPerSample : measuredBefore->bitsPerSample;
-    entry.durationSeconds = entry.sampleRate >= 1 ? (double) length / exactRate : 0.0;
+    entry.durationSeconds = entry.sampleRate >= 1 ? (double) length.heldFrames / exactRate : 0.0;
+    entry.heldFrames = length.heldFrames;
+    entry.declaredFrames = length.declaredFrames;
 
     if (entry.channels != 1 && entry.channels != 2)
     {
@@ -279,6 +285,14 @@ void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerForma
     work.copy = {};
     work.staged = true;
 
+    // Folders are never made where the output folder was once it has gone.
+    if (outputFolderGone())
+    {
+        work.write.status = WriteStatus::stopped;
+        work.stopped = true;
+        return;
+    }
+
     {
         // Two workers making the same folder at once would see one of them fail.
         const std::lock_guard<std::mutex> lock (folderMutex);
@@ -298,10 +312,12 @@ void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerForma
     else
     {
         ReaderProblem problem;
+        SourceMetadata metadata;
 
-        if (auto reader = openAudioReader (workerFormats, file, problem))
+        if (auto reader = openAudioReader (workerFormats, file, problem, nullptr, &metadata))
         {
-            work.write = stageStreamed (*reader, lowerCaseExtension (file), plan.stagedDestination, plan.write, stop);
+            work.write = stageStreamed (*reader, lowerCaseExtension (file), plan.stagedDestination, plan.write,
+                                        metadata, stop);
         }
         else
         {

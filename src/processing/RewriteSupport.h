@@ -4,7 +4,9 @@
 
 #include "analysis/StreamingResampler.h"
 #include "audiofile/AudioReading.h"
+#include "audiofile/SourceMetadata.h"
 #include "model/StopCheck.h"
+#include "model/Version.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -46,6 +48,46 @@ namespace rewriting
             gain *= normalisationGain (peak, normaliseTargetDb);
 
         return gain;
+    }
+
+    // What an output carries of its source's metadata, its bext coding history row
+    // saying what this program made of the source.
+    inline OutputMetadata carriedMetadata (const SourceMetadata& source, int outputRate, int outputChannels,
+                                           int bitsPerSample, ChannelFold fold, double gain, juce::int64 frames)
+    {
+        const bool scaled = std::abs (gain - 1.0) > gainTolerance;
+
+        OutputShape shape;
+        shape.sampleRate = outputRate;
+        shape.numChannels = outputChannels;
+        shape.bitsPerSample = bitsPerSample;
+        shape.fold = fold;
+        shape.levelChanged = scaled;
+        shape.frames = frames;
+        shape.software = juce::String ("Chanfold ") + versionString();
+
+        juce::StringArray done;
+
+        switch (fold)
+        {
+            case ChannelFold::left:    done.add ("left channel kept"); break;
+            case ChannelFold::right:   done.add ("right channel kept"); break;
+            case ChannelFold::average: done.add ("left and right mixed to mono"); break;
+            case ChannelFold::join:    done.add ("joined with the right file of its L/R pair"); break;
+            case ChannelFold::none:    break;
+        }
+
+        if (outputRate != juce::roundToInt (source.sampleRate))
+            done.add ("resampled from " + juce::String (juce::roundToInt (source.sampleRate)) + " Hz");
+
+        if (bitsPerSample != source.bitsPerSample)
+            done.add ("converted from " + juce::String (source.bitsPerSample) + " bits");
+
+        if (scaled)
+            done.add ("gain " + juce::String (20.0 * std::log10 (gain), 2) + " dB");
+
+        shape.whatWasDone = done.joinIntoString ("; ");
+        return metadataForOutput (source, shape);
     }
 
     // Remembers the first "stop" a check gives, so one request is seen the same way

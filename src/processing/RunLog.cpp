@@ -180,10 +180,12 @@ void RunLog::close()
     if (! stream->sync())
         fail ("writing the log failed: " + systemErrorText (stream->getError()));
 
+    // Asked of the open file: a log whose folder was moved during the run is whole there.
+    const auto onDisk = stream->sizeOnDisk();
     stream.reset();
 
-    if (isComplete() && logFile.getSize() != bytesWritten)
-        fail ("the log file holds " + juce::String (logFile.getSize()) + " of the " + juce::String (bytesWritten)
+    if (isComplete() && onDisk != bytesWritten)
+        fail ("the log file holds " + juce::String (onDisk) + " of the " + juce::String (bytesWritten)
               + " bytes written");
 }
 
@@ -278,6 +280,11 @@ void RunLog::writeFileEntry (const FileEntry& entry)
                + " | Channels: " + juce::String (entry.channels)
                + " | Duration: " + formatDuration (entry.durationSeconds));
 
+    if (entry.heldFrames < entry.declaredFrames)
+        writeLine ("Short source: holds " + juce::String (entry.heldFrames) + " of the " + juce::String (entry.declaredFrames)
+                   + " frames its header declares (" + formatShortDuration (entry.heldFrames, entry.exactSampleRate) + " of "
+                   + formatShortDuration (entry.declaredFrames, entry.exactSampleRate) + ")");
+
     if (entry.totalChunks < 1)
         writeLine ("Analysis: n/a");
     else if (entry.activeChunks < 1)
@@ -293,6 +300,9 @@ void RunLog::writeFileEntry (const FileEntry& entry)
 
     if (entry.stereoOutput.has_value())
         writeLine ("Output (Stereo): " + displayPath (*entry.stereoOutput));
+
+    for (const auto& leftOut : entry.metadataLeftOut)
+        writeLine ("Metadata left out: " + leftOut);
 
     writeLine ({});
     writeLine ({});

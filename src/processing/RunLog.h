@@ -27,6 +27,10 @@ struct FileEntry
     int activeChunks = 0;
     int silentChunks = 0;
     int totalChunks = 0;             // below 1 prints "Analysis: n/a"
+    juce::int64 heldFrames = 0;      // with more declared frames, the source is short and the
+    juce::int64 declaredFrames = 0;  // entry says so
+    double exactSampleRate = 0.0;    // the source's rate, for the lengths of that note
+    juce::StringArray metadataLeftOut;   // what of the source's metadata the output could not carry, and why
     juce::String decision;
     std::optional<juce::File> monoOutput;
     std::optional<juce::File> stereoOutput;

@@ -24,6 +24,13 @@ juce::String stoppedByUserSentence (int filesHandled, int totalFiles)
          + (totalFiles == 1 ? " file." : " files.");
 }
 
+juce::String outputFolderLostSentence (int filesHandled, int totalFiles, const juce::String& folder)
+{
+    return "Run stopped after " + juce::String (filesHandled) + " of " + juce::String (totalFiles)
+         + (totalFiles == 1 ? " file" : " files") + ": the output folder " + folder
+         + " was moved, renamed or deleted during the run.";
+}
+
 juce::String completionMessage (const RunOutcome& o)
 {
     auto text = completionSentence (o.outputsWritten, o.sourceFiles);
@@ -39,8 +46,17 @@ juce::String completionMessage (const RunOutcome& o)
     if (! wrong.isEmpty())
         text << " " << wrong.joinIntoString (" and ") << "; see the run log.";
 
+    // What they held was converted; the log gives both lengths of each.
+    if (o.shortSources > 0)
+        text << " " << (o.shortSources == 1 ? juce::String ("1 source file was") : juce::String (o.shortSources) + " source files were")
+             << " shorter than " << (o.shortSources == 1 ? "its header declares" : "their headers declare")
+             << (wrong.isEmpty() ? "; see the run log." : ".");
+
     if (o.stopped)
         text << " " << stoppedByUserSentence (o.filesHandled, o.sourceFiles);
+
+    if (o.lostOutputFolder.isNotEmpty())
+        text << " " << outputFolderLostSentence (o.filesHandled, o.sourceFiles, o.lostOutputFolder);
 
     if (o.logProblem.isNotEmpty())
         text << " The run log file is incomplete (" << o.logProblem << "); the terminal shows every line.";

@@ -62,7 +62,7 @@ namespace
                           const MemoryEstimate& bytesNeeded, StopLatch& stop, juce::String& why)
     {
         ReaderProblem problem;
-        auto reader = openAudioReader (formats, source, problem);
+        auto reader = openAudioReader (formats, source, problem, nullptr, &out.chunks);
 
         if (reader == nullptr)
         {
@@ -306,11 +306,15 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
         return { WriteStatus::readFailed, {}, why };
 
     const auto peak = kind == WholeFileKind::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
-    scale (output, levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor));
+    const auto gain = levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor);
+    scale (output, gain);
 
-    return writeBufferFile (destination, lowerCaseExtension (source), output, outputRate,
-                            effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth), whole.metadata,
-                            stop.asCheck());
+    const auto bits = effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth);
+    const auto metadata = carriedMetadata (whole.chunks, outputRate, output.getNumChannels(), bits,
+                                           channelFoldOf (streamFormOf (kind), whole.numChannels), gain,
+                                           output.getNumSamples());
+
+    return writeBufferFile (destination, lowerCaseExtension (source), output, outputRate, bits, metadata, stop.asCheck());
 }
 
 } // namespace chanfold

@@ -97,6 +97,9 @@ public:
     // Why the file could not be made or written; empty while all is well.
     juce::String problem() const;
 
+    // Where the report is written until it is put in place.
+    juce::File temporaryFile() const { return temporary->getFile(); }
+
 private:
     juce::File destination;
     std::unique_ptr<juce::TemporaryFile> temporary;

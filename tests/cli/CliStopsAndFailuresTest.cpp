@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include <fcntl.h>
@@ -32,8 +33,10 @@ namespace
         return false;
     }
 
-    // The CLI started in the background, its streams going to files.
-    pid_t startCli (const juce::StringArray& args, const juce::File& out, const juce::File& err)
+    // The CLI started in the background, its streams going to files, with any further
+    // environment variables ("NAME=value").
+    pid_t startCli (const juce::StringArray& args, const juce::File& out, const juce::File& err,
+                    const std::vector<std::string>& extraEnvironment = {})
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -52,8 +55,16 @@ namespace
             argv.push_back (s.data());
         argv.push_back (nullptr);
 
+        std::vector<std::string> environmentStrings (extraEnvironment);
+        std::vector<char*> environment;
+        for (auto** e = environ; *e != nullptr; ++e)
+            environment.push_back (*e);
+        for (auto& e : environmentStrings)
+            environment.push_back (e.data());
+        environment.push_back (nullptr);
+
         pid_t pid = -1;
-        const auto failed = posix_spawn (&pid, CHANFOLD_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        const auto failed = posix_spawn (&pid, CHANFOLD_CLI_PATH, &actions, nullptr, argv.data(), environment.data());
         posix_spawn_file_actions_destroy (&actions);
         return failed == 0 ? pid : -1;
     }
@@ -235,6 +246,123 @@ TEST (CliSignals, AStoppedReportEndsWellFormedOnStdoutAndIsNeverPutInPlaceAsAFil
                 EXPECT_TRUE (lines[i].startsWith ("{\"type\":\"file\",") && lines[i].endsWith ("}")) << lines[i];
         }
     }
+}
+
+namespace
+{
+    // Waits until an output is being written (its temporary file is there); false when
+    // the run ended or hung first.
+    bool waitForATemporaryFile (pid_t pid, const juce::File& library)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (anyTemporaryFileUnder (library))
+                return true;
+
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return false;
+    }
+
+    void expectStoppedCleanly (const juce::File& library, const juce::String& out, int files)
+    {
+        const auto stopLine = "Run stopped by the user after 0 of " + juce::String (files) + (files == 1 ? " file." : " files.");
+        EXPECT_TRUE (out.contains ("\n" + stopLine + "\n=====")) << out;
+        EXPECT_TRUE (out.endsWith ("Orvane Chanfold | Process complete.\n")) << out;
+        EXPECT_FALSE (anyTemporaryFileUnder (library));
+
+        const auto logs = library.getChildFile ("cfd").findChildFiles (juce::File::findFiles, false, "cfd log *.txt");
+        ASSERT_EQ (logs.size(), 1);
+        EXPECT_TRUE (logs[0].loadFileAsString().contains (stopLine));
+        EXPECT_TRUE (logs[0].loadFileAsString().endsWith ("Orvane Chanfold | Process complete.\n"));
+    }
+}
+
+TEST (CliSignals, AStopEndsTheRunWhileEveryWriteHangs)
+{
+    struct Case
+    {
+        const char* name;
+        int signal;
+        int count;       // one signal waits a second for the workers, a second one does not
+        int exitCode;
+    };
+
+    const Case cases[] = {
+        { "SIGINT", SIGINT, 1, 130 },
+        { "SIGTERM twice", SIGTERM, 2, 130 },
+        { "SIGHUP", SIGHUP, 1, 129 },
+    };
+
+    TempFolder sources;
+    const auto source = writeAudio (sources.file ("take.wav"), { noise (20 * 48000, 0.5, 1), noise (20 * 48000, 0.5, 2) },
+                                    48000.0, 24);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (source.copyFileTo (temp.file ("Library/take " + juce::String (i) + ".wav")));
+        const auto library = temp.file ("Library");
+
+        // Every write to an output's temporary file hangs: the workers never return.
+        const auto pid = startCli ({ "process", "--normalise", "-1", library.getFullPathName() },
+                                   temp.file ("out.txt"), temp.file ("err.txt"),
+                                   { std::string ("LD_PRELOAD=") + CHANFOLD_STUCK_WRITES_PATH });
+        ASSERT_GT (pid, 0);
+
+        if (! waitForATemporaryFile (pid, library))
+        {
+            waitFor (pid, 0);
+            ADD_FAILURE() << "the run ended or hung before its outputs were being written";
+            continue;
+        }
+
+        for (int i = 0; i < c.count; ++i)
+            ::kill (pid, c.signal);
+
+        const auto status = waitFor (pid, 60);
+        ASSERT_NE (status, -1) << "the CLI did not end after the signal";
+        EXPECT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), c.exitCode);
+
+        expectStoppedCleanly (library, temp.file ("out.txt").loadFileAsString(), 3);
+        EXPECT_TRUE (temp.file ("err.txt").loadFileAsString().contains ("Run stopped by the user after 0 of 3 files."));
+    }
+}
+
+TEST (CliSignals, TimeoutsSignalReachesTheCleanUp)
+{
+    // timeout sends its signal to the command and then to the command's whole process
+    // group: the command gets it twice. The run still ends with its stop line, its
+    // footer and no temporary file.
+    TempFolder temp;
+    writeAudio (temp.file ("Library/take.wav"), { noise (20 * 48000, 0.5, 1), noise (20 * 48000, 0.5, 2) }, 48000.0, 24);
+    const auto library = temp.file ("Library");
+
+    const auto command = "LD_PRELOAD='" + juce::String (CHANFOLD_STUCK_WRITES_PATH) + "' timeout -s TERM 3 '"
+                       + juce::String (CHANFOLD_CLI_PATH) + "' process --normalise -1 '" + library.getFullPathName()
+                       + "' >'" + temp.file ("out.txt").getFullPathName() + "' 2>'" + temp.file ("err.txt").getFullPathName()
+                       + "' </dev/null";
+
+    // A hang guard around the command, not a timing check.
+    auto ended = std::make_shared<std::promise<int>>();
+    auto status = ended->get_future();
+    std::thread ([ended, command] { ended->set_value (std::system (command.toRawUTF8())); }).detach();
+    ASSERT_EQ (status.wait_for (std::chrono::seconds (120)), std::future_status::ready) << "the run did not end";
+
+    const auto exitStatus = status.get();
+    EXPECT_TRUE (WIFEXITED (exitStatus));
+    EXPECT_EQ (WEXITSTATUS (exitStatus), 124);   // timeout's own status for a command it stopped
+    expectStoppedCleanly (library, temp.file ("out.txt").loadFileAsString(), 1);
 }
 
 TEST (CliFailures, AnUnreadableLibraryGivesStatusOneAndNamesEveryPart)

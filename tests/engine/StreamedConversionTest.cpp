@@ -62,8 +62,9 @@ namespace
                 for (int i = 0; i < stereo.getNumSamples(); ++i)
                     stereo.setSample (c, i, (float) ((double) stereo.getSample (c, i) * gain));
 
+        // The pair's files carry no metadata chunks.
         return writeBufferFile (destination, ".wav", stereo, rate, joinedBitDepth (left.bitsPerSample, right.bitsPerSample, targetBits),
-                                left.metadata);
+                                {});
     }
 }
 
