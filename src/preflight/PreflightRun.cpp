@@ -440,8 +440,13 @@ void PreflightRun::sendRecord (const juce::File& file, int index, const FileResu
         record.unreadableReason = result.problem.corrupt ? juce::String ("corrupt") : result.problem.reason;
 
     if (result.opened)
+    {
         record.header = RecordedHeader { result.format, result.facts.channels, result.facts.sampleRate, result.exactRate,
-                                         result.facts.bitsPerSample, result.floatingPoint, result.facts.lengthInSamples };
+                                         result.facts.bitsPerSample, result.floatingPoint, result.facts.lengthInSamples, {} };
+
+        if (result.length.isShort())
+            record.header->declaredFrames = result.length.declaredFrames;
+    }
 
     const LRPair* pair = nullptr;
 

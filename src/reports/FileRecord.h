@@ -24,7 +24,8 @@ struct RecordedHeader
     double exactSampleRate = 0.0;   // as the header states it
     int bitsPerSample = 0;          // 0 or less when none
     bool floatingPoint = false;
-    juce::int64 frames = 0;
+    juce::int64 frames = 0;                       // the frames the file holds
+    std::optional<juce::int64> declaredFrames;    // the header's count, when the file holds fewer
 
     // frames / rate in seconds; nothing without a positive rate.
     std::optional<double> durationSeconds() const;

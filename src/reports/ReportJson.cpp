@@ -113,6 +113,10 @@ Json fileRecordJson (const FileRecord& record)
         json["bitsPerSample"] = h->bitsPerSample;
         json["floatingPoint"] = h->floatingPoint;
         json["frames"] = h->frames;
+
+        if (h->declaredFrames.has_value())
+            json["declaredFrames"] = *h->declaredFrames;
+
         json["durationSeconds"] = orNull (h->durationSeconds());
     }
 

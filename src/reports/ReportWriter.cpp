@@ -122,6 +122,7 @@ namespace
         { "bitsPerSample", nullptr, "bitsPerSample" },
         { "floatingPoint", nullptr, "floatingPoint" },
         { "frames", nullptr, "frames" },
+        { "declaredFrames", nullptr, "declaredFrames" },
         { "durationSeconds", nullptr, "durationSeconds" },
         { "category", nullptr, "category" },
         { "peakDbfs", nullptr, "peakDbfs" },

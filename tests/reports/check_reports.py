@@ -113,6 +113,9 @@ def make_library(root):
     shutil.copyfile(p('Copies/take 1.wav'), p('Copies/take 2.wav'))
     with open(p('Broken/corrupt.wav'), 'wb') as f:
         f.write(b'not audio at all')
+    # A copy cut short: its header still declares every frame.
+    write_wav(p('Broken/short.wav'), [tone(770)])
+    os.truncate(p('Broken/short.wav'), 44 + FRAMES)
     write_float_wav(p('Formats/float.wav'), [tone(330), tone(331)])
     write_aiff(p('Formats/tone.aif'), tone(550))
     write_wav(p('Formats/rate48k.wav'), [tone(440, rate=48000, frames=24000)], rate=48000)
@@ -217,6 +220,9 @@ class Reports(unittest.TestCase):
         self.assertTrue(any(f.get('empty') for f in files))
         self.assertTrue(any(f.get('clipped') for f in files))
         self.assertTrue(any(f.get('duplicate') for f in files))
+        short = [f for f in files if 'declaredFrames' in f]
+        self.assertEqual([(f['path'], f['frames'], f['declaredFrames']) for f in short],
+                         [('Broken/short.wav', FRAMES // 2, FRAMES)])
         self.assertEqual([p['pathBytes'] for p in self.document()['notRead']], [NOT_UTF8.hex()])
 
     def test_every_form_exits_as_the_text_report_does(self):
@@ -415,8 +421,12 @@ class Reports(unittest.TestCase):
             else:
                 kind = f['unreadableReason'] if f['unreadableReason'] == 'corrupt' else \
                     'unreadable: ' + f['unreadableReason']
-            self.assertEqual(lines[first + i], '%03d %s (%s, size %s)' % (f['number'], shown(f['path']), kind,
-                                                                          size_mb(f['sizeBytes'])))
+            line = '%03d %s (%s, size %s' % (f['number'], shown(f['path']), kind, size_mb(f['sizeBytes']))
+            if 'declaredFrames' in f:
+                self.assertTrue(lines[first + i].startswith(line + ', short: holds '), lines[first + i])
+                self.assertTrue(lines[first + i].endswith(' its header declares)'), lines[first + i])
+            else:
+                self.assertEqual(lines[first + i], line + ')')
 
         def plain(f):
             return '%03d %s' % (f['number'], shown(f['path']))
