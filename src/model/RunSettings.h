@@ -74,10 +74,5 @@ inline constexpr ChoiceItem bitDepthItems[] = {
 // Combo item texts carry five leading spaces; captions are stored without them.
 juce::String comboItemText (const char* caption);
 
-// The sample rate a combo box text stands for ("     44.1k" -> 44100, "Preserve" -> 0).
-int sampleRateFromComboText (const juce::String& displayedText);
-
-// The bit depth of a bit-depth combo item id (2 -> 16, 3 -> 24, 4 -> 32, else 0).
-int bitDepthFromItemId (int itemId) noexcept;
 
 } // namespace chanfold

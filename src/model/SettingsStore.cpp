@@ -10,7 +10,7 @@ RunSettings captureRunSettings (const ControlValues& c)
     forEachSetting (Overloaded {
         [&] (const ToggleSetting& t) { s.*t.snapshot = c.*t.control; },
         [&] (const NumberSetting& n) { s.*n.snapshot = c.*n.control; },
-        [&] (const ChoiceSetting& ch) { s.*ch.snapshot = ch.capture (c); } });
+        [&] (const ChoiceSetting& ch) { s.*ch.snapshot = ch.choices.valueOf (c.*ch.control); } });
 
     applySnapshotRules (s);
     return s;
@@ -50,7 +50,6 @@ ControlValues loadControlValues (const juce::PropertySet& store, const ControlVa
             c.*ch.control = juce::jlimit (1, ch.choices.size, store.getIntValue (ch.key, fallback (ch)));
         } });
 
-    c.selectSampleRateItem (c.sampleRateId);
     return c;
 }
 

@@ -9,8 +9,8 @@ namespace chanfold
 {
 
 // The snapshot a worker thread receives: each setting's value as its row reads it
-// from the controls (the sample rate parsed from the combo text, the bit depth from
-// the item id, the rest unchanged), then the snapshot rules.
+// from the controls (a choice's value from its row's items by the selected item id,
+// the rest unchanged), then the snapshot rules.
 RunSettings captureRunSettings (const ControlValues& controls);
 
 // The rules every snapshot obeys, however it was made: a setting with an

@@ -17,7 +17,6 @@ struct ControlValues
     ControlValues();
 
     int sampleRateId {};                  // item id of the sample-rate combo box
-    juce::String sampleRateText;          // its displayed text, which the snapshot reads
     int bitDepthId {};                    // item id of the bit-depth combo box
 
     bool prefixSequential {};
@@ -37,9 +36,6 @@ struct ControlValues
     bool includeSubfolders {};
     bool joinLRMonoPairs {};
     bool stripSilentStereoSide {};
-
-    // Selects a sample-rate item by id, keeping the displayed text in step.
-    void selectSampleRateItem (int itemId);
 };
 
 // What a control shows when the settings file lacks its key.
@@ -98,8 +94,8 @@ struct ChoiceList
 };
 
 // A choice in a combo box, stored as its item id and clamped to the items on
-// loading. The snapshot holds a value, which the command line takes as a plain
-// number (one of the items' values).
+// loading. The snapshot holds the selected item's value, which the command line
+// takes as a plain number (one of the items' values).
 struct ChoiceSetting
 {
     const char* key;
@@ -108,16 +104,9 @@ struct ChoiceSetting
     ChoiceList choices;
     int defaultItemId;
     WhenAbsent whenAbsent;
-    int (*capture) (const ControlValues&); // the snapshot's value for what the control shows
     const char* cliOption;
     const char* cliHelp;
 };
-
-// The sample rate the combo box's displayed text stands for.
-int sampleRateOfControls (const ControlValues& controls);
-
-// The bit depth of the selected item id.
-int bitDepthOfControls (const ControlValues& controls);
 
 // Every run setting, once, in the order the settings file stores them. The settings
 // file, the run snapshot, the command line and the window's controls all work from
@@ -125,10 +114,10 @@ int bitDepthOfControls (const ControlValues& controls);
 // row here, and its control in the window (MainComponent::forEachSettingControl).
 inline constexpr std::tuple settingsTable {
     ChoiceSetting { "sampleRateId", &RunSettings::targetSampleRate, &ControlValues::sampleRateId,
-                    sampleRateItems, 1, WhenAbsent::keepsControl, sampleRateOfControls,
+                    sampleRateItems, 1, WhenAbsent::keepsControl,
                     "--sample-rate", "Output sample rate in Hz (0 = preserve)" },
     ChoiceSetting { "bitDepthId", &RunSettings::targetBitDepth, &ControlValues::bitDepthId,
-                    bitDepthItems, 1, WhenAbsent::keepsControl, bitDepthOfControls,
+                    bitDepthItems, 1, WhenAbsent::keepsControl,
                     "--bit-depth", "Output bit depth (0 = preserve, 32 = float)" },
 
     ToggleSetting { "prefixSequential", &RunSettings::prefixSequential, &ControlValues::prefixSequential,

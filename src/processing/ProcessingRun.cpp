@@ -4,6 +4,7 @@
 #include "analysis/WorkerPool.h"
 #include "model/DisplayText.h"
 #include "model/FileFacts.h"
+#include "model/Levels.h"
 #include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
 #include "audiofile/SafeOutputFile.h"
@@ -376,7 +377,7 @@ ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)
 
         case FileWork::Kind::empty:
             ++counters.emptySkipped;
-            entry.decision = "Skipped (empty file, peak <= " + juce::String (-90.0, 1) + " dBFS)";
+            entry.decision = "Skipped (empty file, peak <= " + juce::String (Levels::emptyLevelDb, 1) + " dBFS)";
             writeEntry (entry);
             turn.action = FileAction::skipEmpty;
             turn.status = ProcessedFile::Status::skipped;

@@ -529,7 +529,6 @@ ControlValues MainComponent::getControlValues() const
         [&c] (double ControlValues::* setting, const juce::Slider& slider) { c.*setting = slider.getValue(); },
         [&c] (int ControlValues::* setting, const juce::ComboBox& box) { c.*setting = box.getSelectedId(); } });
 
-    c.sampleRateText = sampleRateBox.getText();
     return c;
 }
 

@@ -21,7 +21,7 @@ namespace
     ControlValues unusualControls()
     {
         ControlValues c;
-        c.selectSampleRateItem (4);
+        c.sampleRateId = 4;
         c.bitDepthId = 3;
         c.prefixSequential = true;
         c.skipEmptyAndDup = false;
@@ -44,7 +44,6 @@ namespace
     void expectSameControls (const ControlValues& a, const ControlValues& b)
     {
         EXPECT_EQ (a.sampleRateId, b.sampleRateId);
-        EXPECT_EQ (a.sampleRateText, b.sampleRateText);
         EXPECT_EQ (a.bitDepthId, b.bitDepthId);
         EXPECT_EQ (a.prefixSequential, b.prefixSequential);
         EXPECT_EQ (a.skipEmptyAndDup, b.skipEmptyAndDup);
@@ -90,28 +89,7 @@ TEST (Settings, FirstStartSnapshotHoldsTheControlDefaults)
     EXPECT_FALSE (s.stripSilentStereoSide);
 
     EXPECT_EQ (controls.sampleRateId, 1);
-    EXPECT_EQ (controls.sampleRateText, "     Preserve");
     EXPECT_EQ (controls.bitDepthId, 1);
-}
-
-TEST (Settings, SampleRateComesFromTheDisplayedText)
-{
-    const struct { const char* text; int hz; } cases[] = {
-        { "     Preserve", 0 },
-        { "Preserve", 0 },
-        { "     44.1k", 44100 },
-        { "     48k", 48000 },
-        { "     88.2k", 88200 },
-        { "     96k", 96000 },
-        { "     192k", 192000 },
-        { "44.1K", 44100 },          // upper-case K is lowered before it is removed
-        { " 22.05k ", 22050 },
-        { "44100", 44100 },          // a value of 1000 or more is already in Hz
-        { "     1000", 1000 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (sampleRateFromComboText (c.text), c.hz) << "text \"" << c.text << "\"";
 }
 
 TEST (Settings, EveryComboItemCapturesItsValue)
@@ -119,9 +97,16 @@ TEST (Settings, EveryComboItemCapturesItsValue)
     for (const auto& item : sampleRateItems)
     {
         ControlValues c;
-        c.selectSampleRateItem (item.itemId);
-        EXPECT_EQ (c.sampleRateText, juce::String ("     ") + item.caption);
+        c.sampleRateId = item.itemId;
         EXPECT_EQ (captureRunSettings (c).targetSampleRate, item.value) << item.caption;
+    }
+
+    // An id no item has stands for no choice: the file's own rate is kept.
+    for (int id : { 0, 7, -1 })
+    {
+        ControlValues c;
+        c.sampleRateId = id;
+        EXPECT_EQ (captureRunSettings (c).targetSampleRate, 0) << "item id " << id;
     }
 
     const struct { int id; int bits; } depths[] = { { 1, 0 }, { 2, 16 }, { 3, 24 }, { 4, 32 }, { 0, 0 }, { 5, 0 }, { -1, 0 } };
@@ -234,7 +219,7 @@ TEST (Settings, StoredValuesAreClampedOnLoad)
     juce::PropertySet store;
     store.setValue ("sampleRateId", "9");
     const auto loaded = loadControlValues (store, ControlValues {});
-    EXPECT_EQ (loaded.sampleRateText, "     192k");
+    EXPECT_EQ (loaded.sampleRateId, 6);
     EXPECT_EQ (captureRunSettings (loaded).targetSampleRate, 192000);
 
     store.setValue ("sampleRateId", "-1");
@@ -266,7 +251,6 @@ TEST (Settings, AbsentKeysFallBackToTheCurrentControlsOrFixedValues)
 
     // Keys that keep what the controls show.
     EXPECT_EQ (loaded.sampleRateId, current.sampleRateId);
-    EXPECT_EQ (loaded.sampleRateText, current.sampleRateText);
     EXPECT_EQ (loaded.bitDepthId, current.bitDepthId);
     EXPECT_EQ (loaded.prefixSequential, current.prefixSequential);
     EXPECT_EQ (loaded.skipEmptyAndDup, current.skipEmptyAndDup);

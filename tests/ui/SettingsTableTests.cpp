@@ -115,8 +115,6 @@ namespace
             SCOPED_TRACE (juce::String (route) + ", control of " + s.key);
             expectEqualValue (actual.*s.control, expected.*s.control);
         });
-
-        EXPECT_EQ (actual.sampleRateText, expected.sampleRateText) << route;
     }
 }
 
@@ -142,7 +140,6 @@ TEST (SettingsTable, EverySettingRoundTripsThroughFileWindowSnapshotAndCommandLi
 
         ControlValues chosen;
         chosen.*setting.control = moved;
-        chosen.selectSampleRateItem (chosen.sampleRateId);
 
         // The snapshot: this setting moved, every other at its default, and a toggle
         // with an "only while" partner on only while the partner is on.
