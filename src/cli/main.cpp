@@ -187,7 +187,7 @@ namespace
 
         if (lines == nullptr)
         {
-            callbacks.onLogLine = [&] (const juce::String& line)
+            callbacks.onLogLine = [&] (const juce::String& line, LineKind)
             {
                 progress.clear();
                 writeStdout (line + "\n");

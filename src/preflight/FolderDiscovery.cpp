@@ -189,20 +189,20 @@ juce::String notReadLine (const DiscoveryProblem& problem)
     return problem.name + (problem.isFolder ? " (unreadable folder: " : " (unreadable: ") + problem.reason + ")";
 }
 
-void appendNotReadSection (juce::StringArray& lines, const std::vector<DiscoveryProblem>& problems)
+void appendNotReadSection (KindedLines& lines, const std::vector<DiscoveryProblem>& problems)
 {
     if (problems.empty())
         return;
 
     const auto count = (int) problems.size();
-    lines.add (juce::String (count)
+    lines.add (LineKind::countSentence, juce::String (count)
                + (count == 1 ? " folder or file could not be read (processing counts it as failed):"
                              : " folders or files could not be read (processing counts each as failed):"));
 
     for (const auto& problem : problems)
-        lines.add (notReadLine (problem));
+        lines.add (LineKind::text, notReadLine (problem));
 
-    lines.add ({});
+    lines.add (LineKind::text, {});
 }
 
 } // namespace chanfold

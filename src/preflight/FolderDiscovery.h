@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KindedLines.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -53,6 +55,6 @@ juce::String notReadLine (const DiscoveryProblem& problem);
 
 // The preflight's lines naming every folder and file that could not be read, then
 // an empty line; nothing when there are none.
-void appendNotReadSection (juce::StringArray& lines, const std::vector<DiscoveryProblem>& problems);
+void appendNotReadSection (KindedLines& lines, const std::vector<DiscoveryProblem>& problems);
 
 } // namespace chanfold

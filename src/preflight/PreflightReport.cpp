@@ -7,36 +7,36 @@ namespace
 {
     constexpr size_t linesShown = 10;
 
-    void ensureBlank (juce::StringArray& lines)
+    void ensureBlank (KindedLines& lines)
     {
-        if (lines.isEmpty() || lines[lines.size() - 1].isNotEmpty())
-            lines.add ({});
+        if (lines.isEmpty() || lines.texts[lines.size() - 1].isNotEmpty())
+            lines.add (LineKind::text, {});
     }
 
-    void appendSection (juce::StringArray& lines, const std::vector<juce::String>& items, const char* title,
+    void appendSection (KindedLines& lines, const std::vector<juce::String>& items, const char* title,
                         int monoOrStereo, const char* allSentence = nullptr)
     {
         const auto n = items.size();
 
         if (allSentence != nullptr && n > 0 && (int) n == monoOrStereo)
         {
-            lines.add (allSentence);
-            lines.add ({});
+            lines.add (LineKind::text, allSentence);
+            lines.add (LineKind::text, {});
             return;
         }
 
         if (n == 0)
             return;
 
-        lines.add (juce::String ((int) n) + " files will be " + title);
+        lines.add (LineKind::countSentence, juce::String ((int) n) + " files will be " + title);
 
         for (size_t i = 0; i < std::min (n, linesShown); ++i)
-            lines.add (items[i]);
+            lines.add (LineKind::fileLine, items[i]);
 
         if (n > linesShown)
-            lines.add ("And " + juce::String ((int) (n - linesShown)) + " more files not shown here.");
+            lines.add (LineKind::text, "And " + juce::String ((int) (n - linesShown)) + " more files not shown here.");
 
-        lines.add ({});
+        lines.add (LineKind::text, {});
     }
 
     juce::String counted (int count, const char* singular)
@@ -134,14 +134,14 @@ juce::String findingsSentence (const PreflightFindings& f, const RunSettings& s)
          + "Found " + findingList (items) + "." + skipTail (d, e, s);
 }
 
-void appendSummaryBody (juce::StringArray& lines, const PreflightFindings& f, const RunSettings& s)
+void appendSummaryBody (KindedLines& lines, const PreflightFindings& f, const RunSettings& s)
 {
     if (f.pairs.empty())
     {
         if (nothingToChange (f, s))
-            lines.add ("No changes needed. All files will be copied to the output folders as-is.");
+            lines.add (LineKind::text, "No changes needed. All files will be copied to the output folders as-is.");
         else if (f.oneSided.empty() && f.dualMono.empty() && f.panned.empty())
-            lines.add ("All files already match the target channel format.");
+            lines.add (LineKind::text, "All files already match the target channel format.");
     }
 
     appendSection (lines, f.multiChannel, "skipped because they are multi-channel files:", f.monoOrStereo);
@@ -149,15 +149,15 @@ void appendSummaryBody (juce::StringArray& lines, const PreflightFindings& f, co
     if (! f.pairs.empty())
     {
         const auto p = f.pairs.size();
-        lines.add (juce::String ((int) p) + " mono L/R pairs will be joined into stereo:");
+        lines.add (LineKind::countSentence, juce::String ((int) p) + " mono L/R pairs will be joined into stereo:");
 
         for (size_t i = 0; i < std::min (p, linesShown); ++i)
-            lines.add (f.pairs[i]);
+            lines.add (LineKind::fileLine, f.pairs[i]);
 
         if (p > linesShown)
-            lines.add ("And " + juce::String ((int) (p - linesShown)) + " more pairs not shown here.");
+            lines.add (LineKind::text, "And " + juce::String ((int) (p - linesShown)) + " more pairs not shown here.");
 
-        lines.add ({});
+        lines.add (LineKind::text, {});
     }
 
     appendSection (lines, f.oneSided, "converted from stereo to mono (silent side stripped):", f.monoOrStereo);
@@ -166,25 +166,26 @@ void appendSummaryBody (juce::StringArray& lines, const PreflightFindings& f, co
     appendSection (lines, f.panned, "converted from stereo to mono (panned mono detected):", f.monoOrStereo);
 
     ensureBlank (lines);
-    lines.add (outputSettingsSentence (s));
-    lines.add ({});
+    lines.add (LineKind::text, outputSettingsSentence (s));
+    lines.add (LineKind::text, {});
 
     if (! f.large.empty())
     {
         ensureBlank (lines);
-        lines.add ("Large file warning:");
-        lines.add (juce::String ((int) f.large.size())
+        lines.add (LineKind::text, "Large file warning:");
+        lines.add (LineKind::countSentence,
+                   juce::String ((int) f.large.size())
                    + " files are over 512MB. If resampling is enabled, these files will be loaded fully into RAM during processing:");
 
         for (const auto& line : f.large)
-            lines.add (line);
+            lines.add (LineKind::fileLine, line);
 
-        lines.add ({});
+        lines.add (LineKind::text, {});
     }
 
     ensureBlank (lines);
-    lines.add (findingsSentence (f, s));
-    lines.add ({});
+    lines.add (LineKind::text, findingsSentence (f, s));
+    lines.add (LineKind::text, {});
 }
 
 } // namespace chanfold

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KindedLines.h"
 #include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -22,8 +23,8 @@ struct PreflightFindings
 };
 
 // Appends the summary body (everything after "Preflight summary:" and its blank
-// line) to the terminal lines.
-void appendSummaryBody (juce::StringArray& lines, const PreflightFindings& findings, const RunSettings& settings);
+// line) to the report lines.
+void appendSummaryBody (KindedLines& lines, const PreflightFindings& findings, const RunSettings& settings);
 
 // "Output settings: 48000 Hz, 24-bit, normalised to -3.0 dBFS peak."
 juce::String outputSettingsSentence (const RunSettings& settings);

@@ -70,15 +70,25 @@ PreflightRun::PreflightRun (const RunSettings& s, const juce::File& folder,
     registerAudioFormats (formats);
 }
 
-void PreflightRun::setLine (int index, const juce::String& line)
+void PreflightRun::setLine (int index, LineKind kind, const juce::String& line)
 {
-    lines.set (index, line);
+    lines.set (index, kind, line);
     firstUnsentLine = juce::jmin (firstUnsentLine, index);
 }
 
 juce::String PreflightRun::reportText() const
 {
-    return terminalText (lines);
+    return terminalText (lines.texts);
+}
+
+KindedLines PreflightRun::reportLines() const
+{
+    KindedLines shown;
+
+    for (int i = 0; i < lines.size(); ++i)
+        shown.add (lines.kindOf (i), escapeControlCharacters (lines.texts[i]));
+
+    return shown;
 }
 
 void PreflightRun::flushText (bool force)
@@ -99,7 +109,7 @@ void PreflightRun::flushText (bool force)
         update.firstLine = firstUnsentLine;
 
         for (int i = firstUnsentLine; i < lines.size(); ++i)
-            update.lines.add (escapeControlCharacters (lines[i]));
+            update.lines.add (lines.kindOf (i), escapeControlCharacters (lines.texts[i]));
 
         gate.call ([&] { onUpdate (update); });
     }
@@ -108,7 +118,7 @@ void PreflightRun::flushText (bool force)
 
     if (onText != nullptr)
     {
-        const auto text = terminalText (lines);
+        const auto text = terminalText (lines.texts);
         gate.call ([&] { onText (text); });
     }
 }
@@ -121,17 +131,17 @@ bool PreflightRun::run()
     sortFileList (files, targetFolder);
     const auto total = (int) files.size();
 
-    lines.add ("Target folder path:");
-    lines.add (targetFolder.getFullPathName());
-    lines.add ({});
-    lines.add ("Found " + juce::String (total) + " audio files in " + targetFolder.getFileName() + ":");
-    lines.add ({});
+    lines.add (LineKind::heading, "Target folder path:");
+    lines.add (LineKind::text, targetFolder.getFullPathName());
+    lines.add (LineKind::text, {});
+    lines.add (LineKind::fileCount, "Found " + juce::String (total) + " audio files in " + targetFolder.getFileName() + ":");
+    lines.add (LineKind::text, {});
     flushText (true);
 
     if (total == 0)
     {
-        lines.add ("No supported audio files found.");
-        lines.add ({});
+        lines.add (LineKind::text, "No supported audio files found.");
+        lines.add (LineKind::text, {});
         appendNotReadSection (lines, notRead);
         flushText (true);
 
@@ -232,9 +242,9 @@ bool PreflightRun::run()
 
     if (textWanted)
     {
-        lines.add ({});
-        lines.add ("Preflight summary:");
-        lines.add ({});
+        lines.add (LineKind::text, {});
+        lines.add (LineKind::heading, "Preflight summary:");
+        lines.add (LineKind::text, {});
         appendNotReadSection (lines, notRead);
 
         if (settings.detectDupEmpty)
@@ -305,7 +315,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
 
     if (textWanted)
     {
-        lines.add ("Reading " + name + "...");
+        lines.add (LineKind::text, "Reading " + name + "...");
         flushText (false);
     }
 
@@ -325,7 +335,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         if (textWanted)
         {
             const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
-            setLine (lineIndex, number + " " + name + " (" + kind + ", size " + size + ")");
+            setLine (lineIndex, LineKind::fileLine, number + " " + name + " (" + kind + ", size " + size + ")");
             flushText (false);
         }
 
@@ -356,7 +366,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
                                    ? ", short: holds " + formatShortDuration (result.length.heldFrames, result.exactRate) + " of the "
                                          + formatShortDuration (result.length.declaredFrames, result.exactRate) + " its header declares"
                                    : juce::String();
-        setLine (lineIndex, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + shortNote + ")");
+        setLine (lineIndex, LineKind::fileLine, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + shortNote + ")");
         flushText (false);
     }
 

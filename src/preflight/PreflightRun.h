@@ -21,15 +21,14 @@
 namespace chanfold
 {
 
-// A change of the report text: its lines from firstLine to the end, which replace
-// every line the receiver holds from that index on. Sending only what changed
-// keeps the cost of a live report proportional to the lines added, not to the
-// whole report.
+// A change of the report: its lines (with their kinds) from firstLine to the end,
+// which replace every line the receiver holds from that index on. Sending only
+// what changed keeps the cost of a live report proportional to the lines added,
+// not to the whole report.
 struct ReportUpdate
 {
     int firstLine = 0;
-    juce::StringArray lines;
-    int firstUnsentLine = 0;    // lines from here on changed since the last send
+    KindedLines lines;
 };
 
 // The preflight of one target folder: lists and sorts its supported files, reads
@@ -86,6 +85,9 @@ public:
     // text was asked for.
     juce::String reportText() const;
 
+    // The same report as lines with their kinds, as the updates send them.
+    KindedLines reportLines() const;
+
     // Live text is sent at most this often, except the header and the summary.
     static constexpr juce::uint32 textIntervalMs = 125;
 
@@ -102,7 +104,7 @@ private:
     void flushText (bool force);
 
     // Replaces a line already in the report; appended lines need no bookkeeping.
-    void setLine (int index, const juce::String& line);
+    void setLine (int index, LineKind kind, const juce::String& line);
     bool stopped() { return gate(); }
 
     // Opens and measures one file (on a worker).
@@ -142,7 +144,7 @@ private:
     ContentGroups contents;
     std::shared_ptr<MeasuredFiles> measured;
 
-    juce::StringArray lines;
+    KindedLines lines;
     int firstUnsentLine = 0;    // lines from here on changed since the last send
     juce::uint32 lastFlushMs = 0;
     PreflightFindings findings;

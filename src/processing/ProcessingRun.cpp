@@ -73,7 +73,7 @@ ProcessingRun::Result ProcessingRun::run()
     RunLog::Echo echo;
 
     if (callbacks.onLogLine != nullptr)
-        echo = [this] (const juce::String& line) { gate.call ([&] { callbacks.onLogLine (line); }); };
+        echo = [this] (const juce::String& line, LineKind kind) { gate.call ([&] { callbacks.onLogLine (line, kind); }); };
 
     result.logFile = runLogFile (layout.outputFolder, startedAt);
     log.open (result.logFile, targetFolder, layout.outputFolder, std::move (echo));
@@ -290,7 +290,7 @@ void ProcessingRun::endRun (Result& result, int handled, int total, int foldersN
     result.stopped = stopped() && ! folderLost.load();
 
     if (folderLost.load())
-        log.writeLine (outputFolderLostSentence (handled, total, layout.outputFolder.getFullPathName()));
+        log.writeLine (LineKind::text, outputFolderLostSentence (handled, total, layout.outputFolder.getFullPathName()));
     else if (result.stopped)
         log.writeStopLine (handled, total);
 

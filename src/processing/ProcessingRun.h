@@ -60,7 +60,7 @@ struct ProcessedFile
 class ProcessingRun
 {
 public:
-    using LogLineCallback = std::function<void (const juce::String& line)>;
+    using LogLineCallback = std::function<void (const juce::String& line, LineKind kind)>;
     using ProgressCallback = std::function<void (int fileNumber, int totalFiles, const juce::String& fileName)>;
     using RunFilesCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile)>;
     using FinishedCallback = std::function<void (const juce::File& outputFolder, const juce::File& logFile,

@@ -163,7 +163,7 @@ void RunLog::open (const juce::File& newLogFile, const juce::File& newTargetFold
         fail ("could not create the log file: " + systemErrorText (error));
 
     if (stream == nullptr && echo)
-        echo ("WARNING: Could not create log file: " + logFile.getFullPathName());
+        echo ("WARNING: Could not create log file: " + logFile.getFullPathName(), LineKind::text);
 }
 
 void RunLog::fail (const juce::String& why)
@@ -189,7 +189,7 @@ void RunLog::close()
               + " bytes written");
 }
 
-void RunLog::writeLine (const juce::String& rawText)
+void RunLog::writeLine (LineKind kind, const juce::String& rawText)
 {
     const auto text = escapeControlCharacters (rawText);
 
@@ -212,7 +212,7 @@ void RunLog::writeLine (const juce::String& rawText)
     }
 
     if (echo)
-        echo (text);
+        echo (text, kind);
 }
 
 void RunLog::setFileNumber (int number) noexcept
@@ -233,37 +233,37 @@ void RunLog::writeHeader (const RunSettings& settings)
 
 void RunLog::writeHeader (const RunSettings& settings, juce::Time startedAt)
 {
-    writeLine (ruleLine);
-    writeLine ("Orvane Chanfold run log");
-    writeLine ("Started: " + formatRunDate (startedAt));
-    writeLine ("cfd folder path: " + outputFolder.getFullPathName());
-    writeLine ("Correlation threshold: " + juce::String (settings.corrThreshold, 4));
-    writeLine ("Side/Mid dB threshold: " + juce::String (settings.midSideTrigger, 1));
-    writeLine ("Chunk seconds: " + juce::String (settings.chunkSeconds, 2));
+    writeLine (LineKind::text, ruleLine);
+    writeLine (LineKind::heading, "Orvane Chanfold run log");
+    writeLine (LineKind::text, "Started: " + formatRunDate (startedAt));
+    writeLine (LineKind::text, "cfd folder path: " + outputFolder.getFullPathName());
+    writeLine (LineKind::text, "Correlation threshold: " + juce::String (settings.corrThreshold, 4));
+    writeLine (LineKind::text, "Side/Mid dB threshold: " + juce::String (settings.midSideTrigger, 1));
+    writeLine (LineKind::text, "Chunk seconds: " + juce::String (settings.chunkSeconds, 2));
 
     if (settings.pannedMonoMaxDiffDb > 0.0)
-        writeLine ("Panned mono detection: " + juce::String (juce::roundToInt (settings.pannedMonoMaxDiffDb))
-                   + "dB max L/R RMS difference");
+        writeLine (LineKind::text, "Panned mono detection: " + juce::String (juce::roundToInt (settings.pannedMonoMaxDiffDb))
+                                   + "dB max L/R RMS difference");
     else
-        writeLine ("Panned mono detection: OFF");
+        writeLine (LineKind::text, "Panned mono detection: OFF");
 
-    writeLine ("Join L/R mono pairs: " + onOff (settings.joinLRMonoPairs));
-    writeLine ("Strip silent stereo side: " + onOff (settings.stripSilentStereoSide));
+    writeLine (LineKind::text, "Join L/R mono pairs: " + onOff (settings.joinLRMonoPairs));
+    writeLine (LineKind::text, "Strip silent stereo side: " + onOff (settings.stripSilentStereoSide));
 
     if (settings.targetSampleRate >= 1)
-        writeLine ("Target sample rate: " + juce::String (settings.targetSampleRate) + "Hz");
+        writeLine (LineKind::text, "Target sample rate: " + juce::String (settings.targetSampleRate) + "Hz");
     else
-        writeLine ("Target sample rate: preserve original");
+        writeLine (LineKind::text, "Target sample rate: preserve original");
 
-    writeLine ("Target bit depth: " + bitDepthSetting (settings.targetBitDepth));
+    writeLine (LineKind::text, "Target bit depth: " + bitDepthSetting (settings.targetBitDepth));
 
     if (settings.normaliseOn)
-        writeLine ("Normalise ON, with target of " + juce::String (settings.normaliseTargetDb, 1) + "dBFS peak");
+        writeLine (LineKind::text, "Normalise ON, with target of " + juce::String (settings.normaliseTargetDb, 1) + "dBFS peak");
     else
-        writeLine ("Normalise OFF");
+        writeLine (LineKind::text, "Normalise OFF");
 
-    writeLine (ruleLine);
-    writeLine ({});
+    writeLine (LineKind::text, ruleLine);
+    writeLine (LineKind::text, {});
 }
 
 void RunLog::writeFileEntry (const FileEntry& entry)
@@ -272,70 +272,71 @@ void RunLog::writeFileEntry (const FileEntry& entry)
                       + " | Ignored silent chunks: " + juce::String (entry.silentChunks)
                       + " | Total chunks: " + juce::String (entry.totalChunks);
 
-    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + entry.source.getFileName()
-               + " -> " + entry.decision);
-    writeLine ("Path: " + displayPath (entry.source));
-    writeLine ("Sample Rate: " + juce::String (entry.sampleRate)
-               + " | Bit Depth: " + (entry.bitsPerSample < 1 ? juce::String ("Unknown") : juce::String (entry.bitsPerSample))
-               + " | Channels: " + juce::String (entry.channels)
-               + " | Duration: " + formatDuration (entry.durationSeconds));
+    writeLine (LineKind::entryHeadline, "Processed: " + formatFileNumber (fileNumber) + " " + entry.source.getFileName()
+                                        + " -> " + entry.decision);
+    writeLine (LineKind::entryPath, "Path: " + displayPath (entry.source));
+    writeLine (LineKind::text, "Sample Rate: " + juce::String (entry.sampleRate)
+                               + " | Bit Depth: " + (entry.bitsPerSample < 1 ? juce::String ("Unknown") : juce::String (entry.bitsPerSample))
+                               + " | Channels: " + juce::String (entry.channels)
+                               + " | Duration: " + formatDuration (entry.durationSeconds));
 
     if (entry.heldFrames < entry.declaredFrames)
-        writeLine ("Short source: holds " + juce::String (entry.heldFrames) + " of the " + juce::String (entry.declaredFrames)
-                   + " frames its header declares (" + formatShortDuration (entry.heldFrames, entry.exactSampleRate) + " of "
-                   + formatShortDuration (entry.declaredFrames, entry.exactSampleRate) + ")");
+        writeLine (LineKind::text, "Short source: holds " + juce::String (entry.heldFrames) + " of the "
+                                   + juce::String (entry.declaredFrames) + " frames its header declares ("
+                                   + formatShortDuration (entry.heldFrames, entry.exactSampleRate) + " of "
+                                   + formatShortDuration (entry.declaredFrames, entry.exactSampleRate) + ")");
 
     if (entry.totalChunks < 1)
-        writeLine ("Analysis: n/a");
+        writeLine (LineKind::text, "Analysis: n/a");
     else if (entry.activeChunks < 1)
-        writeLine ("Analysis: no active chunks" + counts);
+        writeLine (LineKind::text, "Analysis: no active chunks" + counts);
     else
-        writeLine ("Measured correlation: " + juce::String (entry.correlation, 4)
-                   + " | Median Side/Mid: " + juce::String (entry.sideMidDb, 2) + " dB" + counts);
+        writeLine (LineKind::text, "Measured correlation: " + juce::String (entry.correlation, 4)
+                                   + " | Median Side/Mid: " + juce::String (entry.sideMidDb, 2) + " dB" + counts);
 
-    writeLine ("Decision: " + entry.decision);
+    writeLine (LineKind::text, "Decision: " + entry.decision);
 
     if (entry.monoOutput.has_value())
-        writeLine ("Output (Mono): " + displayPath (*entry.monoOutput));
+        writeLine (LineKind::entryPath, "Output (Mono): " + displayPath (*entry.monoOutput));
 
     if (entry.stereoOutput.has_value())
-        writeLine ("Output (Stereo): " + displayPath (*entry.stereoOutput));
+        writeLine (LineKind::entryPath, "Output (Stereo): " + displayPath (*entry.stereoOutput));
 
     for (const auto& leftOut : entry.metadataLeftOut)
-        writeLine ("Metadata left out: " + leftOut);
+        writeLine (LineKind::text, "Metadata left out: " + leftOut);
 
-    writeLine ({});
-    writeLine ({});
+    writeLine (LineKind::text, {});
+    writeLine (LineKind::text, {});
 }
 
 void RunLog::writeUnreadableEntry (const juce::File& source, const juce::String& reason, const juce::String& detail)
 {
-    writeLine ("Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED"
-               + withReason (detail));
-    writeLine ("Path: " + displayPath (source));
-    writeLine ("Decision: " + reason + withReason (detail));
-    writeLine ({});
-    writeLine ({});
+    writeLine (LineKind::entryHeadline, "Processed: " + formatFileNumber (fileNumber) + " " + source.getFileName() + " -> Read FAILED"
+                                        + withReason (detail));
+    writeLine (LineKind::entryPath, "Path: " + displayPath (source));
+    writeLine (LineKind::text, "Decision: " + reason + withReason (detail));
+    writeLine (LineKind::text, {});
+    writeLine (LineKind::text, {});
 }
 
 void RunLog::writeNotReadEntry (const juce::String& name, bool isFolder, const juce::String& reason)
 {
-    writeLine ("Not read: /" + targetFolder.getFileName() + "/" + name + " -> Read FAILED"
-               + withReason ((isFolder ? "unreadable folder: " : "unreadable: ") + reason));
-    writeLine ({});
-    writeLine ({});
+    writeLine (LineKind::text, "Not read: /" + targetFolder.getFileName() + "/" + name + " -> Read FAILED"
+                               + withReason ((isFolder ? "unreadable folder: " : "unreadable: ") + reason));
+    writeLine (LineKind::text, {});
+    writeLine (LineKind::text, {});
 }
 
 void RunLog::writeStopLine (int filesHandled, int totalFiles)
 {
-    writeLine (stoppedByUserSentence (filesHandled, totalFiles));
+    writeLine (LineKind::text, stoppedByUserSentence (filesHandled, totalFiles));
 }
 
 void RunLog::writeLeftoversLine (int removed)
 {
-    writeLine ("Removed " + juce::String (removed) + (removed == 1 ? " temporary file" : " temporary files")
-               + " left in earlier output folders by a run that did not finish.");
-    writeLine ({});
+    writeLine (LineKind::text, "Removed " + juce::String (removed) + (removed == 1 ? " temporary file" : " temporary files")
+                               + " left in earlier output folders by a run that did not finish.");
+    writeLine (LineKind::text, {});
 }
 
 void RunLog::writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
@@ -347,27 +348,27 @@ void RunLog::writeFooter (const RunCounters& counters, const juce::String& outpu
 void RunLog::writeFooter (const RunCounters& counters, const juce::String& outputSampleRateText,
                           const juce::String& outputBitDepthText, juce::Time finishedAt)
 {
-    writeLine (ruleLine);
-    writeLine ("Deets");
-    writeLine ("  File converted to mono: " + juce::String (counters.dualMonoConverted));
-    writeLine ("  L/R mono pairs joined: " + juce::String (counters.pairsJoined));
-    writeLine ("  Silent-side stereo converted: " + juce::String (counters.silentSideConverted));
-    writeLine ("  Panned-mono stereo converted: " + juce::String (counters.pannedMonoConverted));
-    writeLine ("  Files rewritten: " + juce::String (counters.filesRewritten));
-    writeLine ("  Mono files copied: " + juce::String (counters.monoCopied));
-    writeLine ("  Stereo files copied: " + juce::String (counters.stereoCopied));
-    writeLine ("  Empty files skipped: " + juce::String (counters.emptySkipped));
-    writeLine ("  Duplicate files skipped: " + juce::String (counters.duplicatesSkipped));
-    writeLine ("  Multi-channel skipped: " + juce::String (counters.multiChannelSkipped));
-    writeLine ("  Errors: " + juce::String (counters.errors));
-    writeLine ("  Output sample rate: " + outputSampleRateText);
-    writeLine ("  Output bitrate: " + outputBitDepthText);
-    writeLine ("Finished: " + formatRunDate (finishedAt));
-    writeLine (ruleLine);
-    writeLine ("cfd path: " + outputFolder.getFullPathName());
-    writeLine ("Log file: " + logFile.getFullPathName());
-    writeLine (ruleLine);
-    writeLine ("Orvane Chanfold | Process complete.");
+    writeLine (LineKind::text, ruleLine);
+    writeLine (LineKind::heading, "Deets");
+    writeLine (LineKind::footer, "  File converted to mono: " + juce::String (counters.dualMonoConverted));
+    writeLine (LineKind::footer, "  L/R mono pairs joined: " + juce::String (counters.pairsJoined));
+    writeLine (LineKind::footer, "  Silent-side stereo converted: " + juce::String (counters.silentSideConverted));
+    writeLine (LineKind::footer, "  Panned-mono stereo converted: " + juce::String (counters.pannedMonoConverted));
+    writeLine (LineKind::footer, "  Files rewritten: " + juce::String (counters.filesRewritten));
+    writeLine (LineKind::footer, "  Mono files copied: " + juce::String (counters.monoCopied));
+    writeLine (LineKind::footer, "  Stereo files copied: " + juce::String (counters.stereoCopied));
+    writeLine (LineKind::footer, "  Empty files skipped: " + juce::String (counters.emptySkipped));
+    writeLine (LineKind::footer, "  Duplicate files skipped: " + juce::String (counters.duplicatesSkipped));
+    writeLine (LineKind::footer, "  Multi-channel skipped: " + juce::String (counters.multiChannelSkipped));
+    writeLine (LineKind::footer, "  Errors: " + juce::String (counters.errors));
+    writeLine (LineKind::footer, "  Output sample rate: " + outputSampleRateText);
+    writeLine (LineKind::footer, "  Output bitrate: " + outputBitDepthText);
+    writeLine (LineKind::text, "Finished: " + formatRunDate (finishedAt));
+    writeLine (LineKind::text, ruleLine);
+    writeLine (LineKind::text, "cfd path: " + outputFolder.getFullPathName());
+    writeLine (LineKind::text, "Log file: " + logFile.getFullPathName());
+    writeLine (LineKind::text, ruleLine);
+    writeLine (LineKind::heading, "Orvane Chanfold | Process complete.");
 }
 
 } // namespace chanfold

@@ -2,6 +2,7 @@
 
 #include "processing/RunCounters.h"
 #include "audiofile/FileSink.h"
+#include "model/KindedLines.h"
 #include "model/RunSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -37,7 +38,8 @@ struct FileEntry
 };
 
 // The plain-text report of one processing run. Every line goes to the log file (UTF-8,
-// "\n" line ends, flushed at once) and then to the echo, also when there is no file.
+// "\n" line ends, flushed at once) and then, with its kind, to the echo, also when
+// there is no file.
 // Control characters in a line (from file names) are shown escaped, so one line
 // stays one line. A log file that cannot be written completely stops taking lines
 // at the first failure, so what is on disk is an unbroken beginning of the log,
@@ -45,7 +47,7 @@ struct FileEntry
 class RunLog
 {
 public:
-    using Echo = std::function<void (const juce::String&)>;
+    using Echo = std::function<void (const juce::String& line, LineKind kind)>;
 
     RunLog() = default;
     ~RunLog();
@@ -70,7 +72,7 @@ public:
     const juce::String& getProblem() const noexcept { return problem; }
     const juce::File& getLogFile() const noexcept { return logFile; }
 
-    void writeLine (const juce::String& text);
+    void writeLine (LineKind kind, const juce::String& text);
 
     // The number the next "Processed:" line prints; negative numbers become 0.
     void setFileNumber (int number) noexcept;

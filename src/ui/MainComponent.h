@@ -219,7 +219,7 @@ private:
     void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
                                   std::shared_ptr<const chanfold::MeasuredFiles> measured,
                                   std::shared_ptr<const chanfold::CollectedReport> report);
-    void handleProcessingLogLines (int generation, const juce::StringArray& lines);
+    void handleProcessingLogLines (int generation, const chanfold::KindedLines& lines);
     // Appends the log lines that wait to the terminal.
     void showPendingLogLines();
     void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
@@ -320,7 +320,7 @@ private:
     // per second than anyone reads, and every terminal update redraws the lines
     // on screen. They are shown before anything else changes the terminal, so
     // the order stays that of the log.
-    juce::StringArray pendingLogLines;
+    chanfold::KindedLines pendingLogLines;
     double logLinesShownMs = 0.0;
     static constexpr double logLinesIntervalMs = 100.0;
     std::unique_ptr<juce::FileChooser> folderChooser;

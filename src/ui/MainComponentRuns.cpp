@@ -231,9 +231,9 @@ void MainComponent::startProcessing()
     juce::Component::SafePointer<MainComponent> self (this);
 
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [mailbox, generation] (const juce::String& line)
+    callbacks.onLogLine = [mailbox, generation] (const juce::String& line, LineKind kind)
     {
-        mailbox->postLogLine (generation, line);
+        mailbox->postLogLine (generation, line, kind);
     };
     callbacks.onProgress = [mailbox, self, generation] (int number, int total, const juce::String& name)
     {
@@ -341,7 +341,7 @@ void MainComponent::deliverThreadMessages()
 {
     RunMailbox::Receiver receiver;
     receiver.reportUpdate = [this] (int generation, const ReportUpdate& update) { handlePreflightUpdate (generation, update); };
-    receiver.logLines = [this] (int generation, const juce::StringArray& lines) { handleProcessingLogLines (generation, lines); };
+    receiver.logLines = [this] (int generation, const KindedLines& lines) { handleProcessingLogLines (generation, lines); };
 
     const bool allDelivered = threadMessages->deliver (receiver, juce::Time::getMillisecondCounterHiRes() + threadMessageSliceMs);
 
@@ -426,7 +426,7 @@ void MainComponent::handlePreflightFinished (int generation, int version, std::v
     showSaveLogButton();
 }
 
-void MainComponent::handleProcessingLogLines (int generation, const juce::StringArray& lines)
+void MainComponent::handleProcessingLogLines (int generation, const KindedLines& lines)
 {
     // Lines of a stopped run still arrive after the stop (its log's footer) and
     // are shown; those of a run abandoned for a new preflight are not, since
@@ -434,7 +434,7 @@ void MainComponent::handleProcessingLogLines (int generation, const juce::String
     if (generation < terminalGeneration)
         return;
 
-    pendingLogLines.addArray (lines); // shown by deliverThreadMessages
+    pendingLogLines.addRange (lines, 0, lines.size()); // shown by deliverThreadMessages
 }
 
 void MainComponent::showPendingLogLines()
@@ -445,7 +445,7 @@ void MainComponent::showPendingLogLines()
         return;
 
     appendTerminalLines (terminal, pendingLogLines);
-    pendingLogLines.clearQuick();
+    pendingLogLines.clear();
 }
 
 void MainComponent::handleProcessingProgress (int generation, int number, int total, const juce::String& name)

@@ -1,6 +1,6 @@
 #include "ui/RichTerminal.h"
 
-#include "ui/TerminalText.h"
+#include "ui/TerminalStyle.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <cmath>
@@ -62,7 +62,19 @@ RichTerminal::~RichTerminal()
 
 TerminalLine RichTerminal::getLine (int index) const
 {
-    return styleTerminalLine (lines[(size_t) index]);
+    const auto& line = lines[(size_t) index];
+    return styleTerminalLine (line.kind, line.text, line.continuation);
+}
+
+std::vector<juce::String> RichTerminal::getDisplayLines() const
+{
+    std::vector<juce::String> texts;
+    texts.reserve (lines.size());
+
+    for (const auto& line : lines)
+        texts.push_back (line.text);
+
+    return texts;
 }
 
 void RichTerminal::appendLogicalLines (LogicalLines newLines)
@@ -125,7 +137,7 @@ void RichTerminal::freeSomeDiscardedLines()
 
     if (linesToFree.empty())
     {
-        std::deque<juce::String>().swap (linesToFree);
+        std::deque<DisplayLine>().swap (linesToFree);
         lineFreeing.stopTimer();
     }
 }
@@ -170,7 +182,7 @@ juce::String RichTerminal::getPlainText() const
 
     for (const auto& line : lines)
     {
-        text.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        text.append (line.text.toRawUTF8(), line.text.getNumBytesAsUTF8());
         text.push_back ('\n');
     }
 

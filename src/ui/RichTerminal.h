@@ -2,6 +2,8 @@
 
 #include "ui/TerminalLine.h"
 
+#include "model/KindedLines.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
@@ -9,11 +11,11 @@
 #include <vector>
 
 // The read-only, scrolling report view: display lines in the terminal font,
-// coloured by the report's line patterns.
+// coloured by the kinds their writers gave the lines (TerminalStyle.h).
 //
-// A display line is kept as its text and coloured when it is drawn, so a line
-// costs one shared string however many runs it shows, and colouring costs the
-// lines on screen. Display lines are grouped into logical lines, each the
+// A display line is kept as its text and kind and coloured when it is drawn, so
+// a line costs one shared string however many runs it shows, and colouring
+// costs the lines on screen. Display lines are grouped into logical lines, each the
 // display lines one text became after wrapping, so a report can be replaced from
 // any logical line on at the cost of what changes. While the view is at the
 // bottom it follows new lines; once the user has scrolled up it stays where it
@@ -21,15 +23,27 @@
 class RichTerminal : public juce::Component
 {
 public:
+    // One display line: its text, the kind of the line it belongs to, and
+    // whether it continues a wrapped line.
+    struct DisplayLine
+    {
+        juce::String text;
+        chanfold::LineKind kind = chanfold::LineKind::text;
+        bool continuation = false;
+    };
+
     // Logical lines as one list of display lines and the index in it where each
     // logical line starts (no allocation per line).
     struct LogicalLines
     {
-        std::vector<juce::String> displayLines;
+        std::vector<DisplayLine> displayLines;
         std::vector<int> starts;
 
         void startLogicalLine() { starts.push_back ((int) displayLines.size()); }
-        void addDisplayLine (const juce::String& text) { displayLines.push_back (text); }
+        void addDisplayLine (const juce::String& text, chanfold::LineKind kind, bool continuation)
+        {
+            displayLines.push_back ({ text, kind, continuation });
+        }
     };
 
     RichTerminal();
@@ -56,7 +70,7 @@ public:
 
     // Every display line's text, sharing the terminal's strings: a snapshot that
     // later changes to the terminal leave as it is.
-    std::vector<juce::String> getDisplayLines() const { return { lines.begin(), lines.end() }; }
+    std::vector<juce::String> getDisplayLines() const;
 
     // The view shows the last line (or everything fits).
     bool isScrolledToBottom() const;
@@ -116,9 +130,9 @@ private:
     std::unique_ptr<ContentComponent> content;
     // Deques: a vector of a million lines, grown by doubling, would move every line
     // on the message thread each time it outgrew its storage.
-    std::deque<juce::String> lines;
+    std::deque<DisplayLine> lines;
     std::vector<int> logicalLineStarts;     // first display line of each logical line
-    std::deque<juce::String> linesToFree;   // removed lines, freed a slice at a time
+    std::deque<DisplayLine> linesToFree;    // removed lines, freed a slice at a time
     LineFreeingTimer lineFreeing { *this };
     juce::Font font;
     juce::Colour backgroundColour { 0x00000000 };

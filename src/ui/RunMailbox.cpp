@@ -11,9 +11,8 @@ void RunMailbox::mergeReportUpdates (ReportUpdate& waiting, const ReportUpdate& 
 
     // The newer update starts inside (or right after) the waiting one's lines:
     // those before it stay.
-    const auto kept = juce::jmin (newer.firstLine - waiting.firstLine, waiting.lines.size());
-    waiting.lines.removeRange (kept, waiting.lines.size() - kept);
-    waiting.lines.addArray (newer.lines);
+    waiting.lines.removeFrom (newer.firstLine - waiting.firstLine);
+    waiting.lines.addRange (newer.lines, 0, newer.lines.size());
 }
 
 //==============================================================================
@@ -76,7 +75,7 @@ void RunMailbox::postReportUpdate (int generation, const ReportUpdate& update)
         // What was delivered of it already is the receiver's now.
         if (waiting->firstUndelivered > 0)
         {
-            waiting->update.lines.removeRange (0, (int) waiting->firstUndelivered);
+            waiting->update.lines.removeFirst ((int) waiting->firstUndelivered);
             waiting->update.firstLine += (int) waiting->firstUndelivered;
             waiting->firstUndelivered = 0;
         }
@@ -93,20 +92,20 @@ void RunMailbox::postReportUpdate (int generation, const ReportUpdate& update)
     entries.push_back (std::move (entry));
 }
 
-void RunMailbox::postLogLine (int generation, const juce::String& line)
+void RunMailbox::postLogLine (int generation, const juce::String& line, chanfold::LineKind kind)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
     if (auto* waiting = findMergeable (Entry::Kind::logLines, generation))
     {
-        waiting->update.lines.add (line);
+        waiting->update.lines.add (kind, line);
         return;
     }
 
     Entry entry;
     entry.kind = Entry::Kind::logLines;
     entry.tag = generation;
-    entry.update.lines.add (line);
+    entry.update.lines.add (kind, line);
     entries.push_back (std::move (entry));
 }
 
@@ -135,7 +134,7 @@ bool RunMailbox::takeNext (Entry& taken, int sliceLines)
     taken.kind = front.kind;
     taken.tag = front.tag;
     taken.update.firstLine = front.update.firstLine + first;
-    taken.update.lines = juce::StringArray (lines.begin() + first, count);
+    taken.update.lines.addRange (lines, first, count);
 
     if (first + count >= lines.size())
         entries.pop_front();

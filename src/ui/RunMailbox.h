@@ -38,13 +38,13 @@ public:
     void post (std::function<void()> message);
     void postLatest (int kind, std::function<void()> message);
     void postReportUpdate (int generation, const ReportUpdate& update);
-    void postLogLine (int generation, const juce::String& line);
+    void postLogLine (int generation, const juce::String& line, chanfold::LineKind kind);
 
     // --- Message thread ---------------------------------------------------------
     struct Receiver
     {
         std::function<void (int generation, const ReportUpdate& update)> reportUpdate;
-        std::function<void (int generation, const juce::StringArray& lines)> logLines;
+        std::function<void (int generation, const chanfold::KindedLines& lines)> logLines;
     };
 
     // Delivers what waits, oldest first, until nothing is left or the deadline

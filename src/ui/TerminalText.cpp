@@ -1,33 +1,15 @@
 #include "ui/TerminalText.h"
 
-#include "ui/lookandfeel/Palette.h"
-#include "ui/RichTerminal.h"
-
 #include <string>
+
+using chanfold::KindedLines;
+using chanfold::LineKind;
 
 namespace
 {
     const char* const wrapLabels[] = {
         "Path: ", "Output (Mono): ", "Output (Stereo): ", "Output settings: ", "cfd path: ", "Log file: ",
     };
-
-    const char* const accentLines[] = {
-        "Deets", "Orvane Chanfold | Process complete.", "Orvane Chanfold run log", "Target folder path:", "Preflight summary:",
-    };
-
-    // Summary sentences that start with a count ("490 files will be ..."): what
-    // follows the count and its space. They are sentences, not file lines.
-    const char* const countSentenceTails[] = {
-        "files will be skipped because they are multi-channel files:",
-        "files will be converted from stereo to mono (silent side stripped):",
-        "files will be converted from stereo to mono (dual-mono detected):",
-        "files will be converted from stereo to mono (panned mono detected):",
-        "mono L/R pairs will be joined into stereo:",
-    };
-
-    // The large-file sentence is longer than a display line; its first display
-    // line starts with this.
-    const char* const largeFilesSentenceStart = "files are over 512MB.";
 
     std::u32string toCodePoints (const juce::String& s)
     {
@@ -50,54 +32,6 @@ namespace
     bool isSpace (char32_t c)
     {
         return juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c);
-    }
-
-    bool isDigit (juce::juce_wchar c)
-    {
-        return c >= '0' && c <= '9';
-    }
-
-    // The length of a file number at `from`: three or more decimal digits (001,
-    // 1000, 12345) followed by a space; 0 when there is none.
-    int fileNumberLength (const juce::String& line, int from)
-    {
-        auto p = line.getCharPointer() + from;
-        int digits = 0;
-
-        while (isDigit (*p))
-        {
-            ++digits;
-            ++p;
-        }
-
-        return digits >= 3 && *p == ' ' ? digits : 0;
-    }
-
-    bool isCountSentence (const juce::String& afterCount)
-    {
-        for (auto* tail : countSentenceTails)
-            if (afterCount == tail)
-                return true;
-
-        return afterCount.startsWith (largeFilesSentenceStart);
-    }
-
-    // The runs [0, b1), [b1, b2), ... of a line, in the given colours.
-    TerminalLine runsAt (const juce::String& line, std::initializer_list<std::pair<int, juce::Colour>> starts)
-    {
-        TerminalLine runs;
-        runs.reserve (starts.size());
-        const auto* boundaries = starts.begin();
-        const auto count = starts.size();
-
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto from = boundaries[i].first;
-            const auto to = i + 1 < count ? boundaries[i + 1].first : line.length();
-            runs.push_back ({ line.substring (from, to), boundaries[i].second });
-        }
-
-        return runs;
     }
 }
 
@@ -160,84 +94,44 @@ juce::StringArray wrapTerminalLine (const juce::String& line)
     return result;
 }
 
-TerminalLine styleTerminalLine (const juce::String& line)
+namespace
 {
-    const auto grey = textGrey;
-    const auto accent = accentPink;
-    const auto length = line.length();
-
-    for (auto* exact : accentLines)
-        if (line == exact)
-            return { { line, accent } };
-
-    if (line.startsWith ("Processed: "))
+    // The display lines of one text, continuing the logical line begun last.
+    void addDisplayLines (RichTerminal::LogicalLines& logicalLines, LineKind kind, const juce::String& text)
     {
-        int p = 11;
+        // Most lines fit: they are kept as the same shared string.
+        if (text.length() <= terminalLineWidth)
+        {
+            logicalLines.addDisplayLine (text, kind, false);
+            return;
+        }
 
-        if (const auto digits = fileNumberLength (line, p); digits > 0)
-            p += digits + 1;
+        bool continuation = false;
 
-        const auto a = line.indexOf (" -> ");
-
-        if (a > p)
-            return runsAt (line, { { 0, grey }, { p, accent }, { a, grey } });
+        for (const auto& displayLine : wrapTerminalLine (text))
+        {
+            logicalLines.addDisplayLine (displayLine, kind, continuation);
+            continuation = true;
+        }
     }
-
-    if (line.startsWith ("Path: ") || line.startsWith ("Output (Mono): ") || line.startsWith ("Output (Stereo): "))
-    {
-        const auto s = line.lastIndexOf ("/");
-
-        if (s > 0 && s < length - 1)
-            return runsAt (line, { { 0, grey }, { s + 1, accent } });
-    }
-
-    if (const auto digits = fileNumberLength (line, 0); digits > 0 && ! isCountSentence (line.substring (digits + 1)))
-    {
-        const auto nameStart = digits + 1;
-        const auto b = line.indexOf (" (");
-
-        if (b <= nameStart)
-            return runsAt (line, { { 0, grey }, { nameStart, accent } });
-
-        return runsAt (line, { { 0, grey }, { nameStart, accent }, { b, grey } });
-    }
-
-    if (line.startsWith ("Found ") && line.endsWith (":"))
-    {
-        const auto b = line.indexOf (" audio files in ");
-
-        if (b > 0)
-            return runsAt (line, { { 0, grey }, { b + 16, accent }, { length - 1, grey } });
-    }
-
-    return { { line, grey } };
 }
 
-void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, const juce::String& text)
+void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, LineKind kind, const juce::String& text)
 {
     logicalLines.startLogicalLine();
-
-    // Most lines fit: they are kept as the same shared string.
-    if (text.length() <= terminalLineWidth)
-    {
-        logicalLines.addDisplayLine (text);
-        return;
-    }
-
-    for (const auto& displayLine : wrapTerminalLine (text))
-        logicalLines.addDisplayLine (displayLine);
+    addDisplayLines (logicalLines, kind, text);
 }
 
 namespace
 {
-    RichTerminal::LogicalLines logicalLinesFor (const juce::StringArray& texts)
+    RichTerminal::LogicalLines logicalLinesFor (const KindedLines& lines)
     {
         RichTerminal::LogicalLines logicalLines;
-        logicalLines.starts.reserve ((size_t) texts.size() + 1);
-        logicalLines.displayLines.reserve ((size_t) texts.size() + 1);
+        logicalLines.starts.reserve ((size_t) lines.size() + 1);
+        logicalLines.displayLines.reserve ((size_t) lines.size() + 1);
 
-        for (const auto& text : texts)
-            addTerminalLogicalLine (logicalLines, text);
+        for (int i = 0; i < lines.size(); ++i)
+            addTerminalLogicalLine (logicalLines, lines.kindOf (i), lines.texts[i]);
 
         return logicalLines;
     }
@@ -246,11 +140,11 @@ namespace
     // breaks of its own falls apart at them, just as it does when the whole
     // report (each line followed by a line feed) is split. The parts stay one
     // logical line.
-    void addReportLine (RichTerminal::LogicalLines& logicalLines, const juce::String& line)
+    void addReportLine (RichTerminal::LogicalLines& logicalLines, LineKind kind, const juce::String& line)
     {
         if (! line.containsAnyOf ("\r\n"))
         {
-            addTerminalLogicalLine (logicalLines, line);
+            addTerminalLogicalLine (logicalLines, kind, line);
             return;
         }
 
@@ -261,21 +155,20 @@ namespace
         logicalLines.startLogicalLine();
 
         for (const auto& part : parts)
-            for (const auto& displayLine : wrapTerminalLine (part))
-                logicalLines.addDisplayLine (displayLine);
+            addDisplayLines (logicalLines, kind, part);
     }
 }
 
 void appendTerminalText (RichTerminal& terminal, const juce::String& text)
 {
     RichTerminal::LogicalLines logicalLines;
-    addTerminalLogicalLine (logicalLines, text);
+    addTerminalLogicalLine (logicalLines, LineKind::text, text);
     terminal.appendLogicalLines (std::move (logicalLines));
 }
 
-void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts)
+void appendTerminalLines (RichTerminal& terminal, const KindedLines& lines)
 {
-    terminal.appendLogicalLines (logicalLinesFor (texts));
+    terminal.appendLogicalLines (logicalLinesFor (lines));
 }
 
 void setTerminalText (RichTerminal& terminal, const juce::String& text)
@@ -283,21 +176,21 @@ void setTerminalText (RichTerminal& terminal, const juce::String& text)
     juce::StringArray lines;
     lines.addLines (text);
 
-    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (lines));
+    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (KindedLines::ofText (lines)));
 }
 
-void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines)
+void applyReportUpdate (RichTerminal& terminal, int firstLine, const KindedLines& lines)
 {
     RichTerminal::LogicalLines logicalLines;
     logicalLines.starts.reserve ((size_t) lines.size() + 1);
     logicalLines.displayLines.reserve ((size_t) lines.size() + 1);
 
-    for (const auto& line : lines)
-        addReportLine (logicalLines, line);
+    for (int i = 0; i < lines.size(); ++i)
+        addReportLine (logicalLines, lines.kindOf (i), lines.texts[i]);
 
     // The line feed after the report's last line leaves an empty last line.
     if (firstLine + lines.size() > 0)
-        addTerminalLogicalLine (logicalLines, {});
+        addTerminalLogicalLine (logicalLines, LineKind::text, {});
 
     terminal.replaceLogicalLinesFrom (firstLine, std::move (logicalLines));
 }

@@ -2,8 +2,10 @@
 
 #include "ui/RichTerminal.h"
 
-// The text pipeline in front of the terminal: one logical line of report text
-// becomes wrapped, coloured display lines.
+#include "model/KindedLines.h"
+
+// The text pipeline in front of the terminal: logical lines of report text, with
+// their kinds, become wrapped display lines.
 
 // The widest display line, in characters (code points).
 inline constexpr int terminalLineWidth = 75;
@@ -14,27 +16,23 @@ inline constexpr int terminalLineWidth = 75;
 // where the label's value began.
 juce::StringArray wrapTerminalLine (const juce::String& line);
 
-// The coloured runs of one display line: labels and punctuation grey, names and
-// values accent pink, by the line's pattern. The terminal colours the lines it
-// draws with it.
-TerminalLine styleTerminalLine (const juce::String& line);
-
 // Adds one text as a logical line: its display lines after wrapping.
-void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, const juce::String& text);
+void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, chanfold::LineKind kind, const juce::String& text);
 
-// Appends one logical line (wrapped and styled) to the terminal.
+// Appends one logical line of plain text (wrapped) to the terminal.
 void appendTerminalText (RichTerminal& terminal, const juce::String& text);
 
-// Appends logical lines (each wrapped and styled) in order, with one layout and
-// one repaint for all of them.
-void appendTerminalLines (RichTerminal& terminal, const juce::StringArray& texts);
+// Appends logical lines (each wrapped) in order, with one layout and one repaint
+// for all of them.
+void appendTerminalLines (RichTerminal& terminal, const chanfold::KindedLines& lines);
 
-// Clears the terminal, then appends every line of the text, empty ones included.
+// Clears the terminal, then appends every line of the text as plain text, empty
+// ones included.
 void setTerminalText (RichTerminal& terminal, const juce::String& text);
 
 // A report shown line by line: the terminal holds report lines 0 .. firstLine - 1
 // from earlier changes (the first change starts at 0), and `lines` replace
-// everything from report line firstLine on. The terminal then shows exactly what
-// setTerminalText shows for the whole report (every line followed by a line
-// feed), at the cost of the lines given.
-void applyReportUpdate (RichTerminal& terminal, int firstLine, const juce::StringArray& lines);
+// everything from report line firstLine on. The terminal then shows exactly the
+// lines setTerminalText shows for the whole report (every line followed by a
+// line feed), at the cost of the lines given.
+void applyReportUpdate (RichTerminal& terminal, int firstLine, const chanfold::KindedLines& lines);

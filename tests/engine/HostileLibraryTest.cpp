@@ -53,7 +53,7 @@ TEST (HostileLibrary, IsReportedWholeAndEveryItemCountsAsFailed)
             finished = preflight.run();
 
             ProcessingRun::Callbacks callbacks;
-            callbacks.onLogLine = [&] (const juce::String& line) { logLines.add (line); };
+            callbacks.onLogLine = [&] (const juce::String& line, LineKind) { logLines.add (line); };
             ProcessingRun processing (target, files, settings, std::move (callbacks));
             result = processing.run();
         });

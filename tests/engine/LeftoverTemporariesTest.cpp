@@ -62,7 +62,7 @@ TEST (LeftoverTemporaries, OnlyThisProgramsOwnOldTemporaryFilesInOutputFoldersGo
     sortFileList (files, temp.path());
     juce::StringArray lines;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { lines.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { lines.add (line); };
     ProcessingRun run (temp.path(), files, RunSettings {}, std::move (callbacks));
     const auto result = run.run();
 
@@ -93,7 +93,7 @@ TEST (LeftoverTemporaries, ARunWithNothingToRemoveSaysNothing)
 
     juce::StringArray lines;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { lines.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { lines.add (line); };
     ProcessingRun run (temp.path(), findAudioFiles (temp.path(), true), RunSettings {}, std::move (callbacks));
     run.run();
 

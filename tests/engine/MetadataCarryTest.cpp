@@ -36,7 +36,7 @@ namespace
 
         Run r;
         ProcessingRun::Callbacks callbacks;
-        callbacks.onLogLine = [&] (const juce::String& line) { r.log.add (line); };
+        callbacks.onLogLine = [&] (const juce::String& line, LineKind) { r.log.add (line); };
         ProcessingRun run (folder, std::move (files), settings, std::move (callbacks));
         r.result = run.run();
         return r;
@@ -558,7 +558,7 @@ TEST (RenamedTarget, TheRunThatLostItsOutputFolderSaysSoAndTheNextRunThereCleans
     // The library is renamed while the run is on its third file.
     juce::StringArray log;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { log.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { log.add (line); };
     bool moved = false;
     callbacks.onProgress = [&] (int number, int, const juce::String&)
     {

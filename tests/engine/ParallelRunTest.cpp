@@ -93,7 +93,7 @@ namespace
     {
         ProcessingRecord r;
         ProcessingRun::Callbacks callbacks;
-        callbacks.onLogLine = [&] (const juce::String& line)
+        callbacks.onLogLine = [&] (const juce::String& line, LineKind)
         {
             // Times and the log file's dated name are all that may differ.
             if (! line.startsWith ("Started: ") && ! line.startsWith ("Finished: ") && ! line.startsWith ("Log file: "))

@@ -16,9 +16,9 @@ namespace
 
     juce::StringArray summaryOf (const PreflightFindings& findings, const RunSettings& settings)
     {
-        juce::StringArray lines;
+        KindedLines lines;
         appendSummaryBody (lines, findings, settings);
-        return lines;
+        return lines.texts;
     }
 
     juce::String joined (const juce::StringArray& lines)
@@ -196,4 +196,34 @@ TEST (SummaryBody, LargeFilesAreListedInFullUnderTheWarning)
     EXPECT_TRUE (text.contains ("\n\nLarge file warning:\n12 files are over 512MB. If resampling is enabled, "
                                 "these files will be loaded fully into RAM during processing:\n001 big1.wav (600MB)\n"));
     EXPECT_TRUE (text.contains ("012 big12.wav (600MB)\n\nNo duplicate, empty, or clipped files detected.\n"));
+}
+
+TEST (SummaryBody, EachLineSaysWhatItIs)
+{
+    // A count sentence and the file lines under it look alike ("490 files will be
+    // ..." and "490 Kick.wav"); their kinds tell them apart.
+    PreflightFindings f;
+    f.monoOrStereo = 14;
+    f.dualMono = numbered (12);
+    f.large = numbered (1, " (600MB)");
+
+    KindedLines lines;
+    appendSummaryBody (lines, f, RunSettings {});
+    ASSERT_EQ (lines.kinds.size(), (size_t) lines.size());
+
+    const auto kindOf = [&lines] (const juce::String& text)
+    {
+        const auto index = lines.texts.indexOf (text);
+        EXPECT_GE (index, 0) << text;
+        return lines.kindOf (index);
+    };
+
+    EXPECT_EQ (kindOf ("12 files will be converted from stereo to mono (dual-mono detected):"), LineKind::countSentence);
+    EXPECT_EQ (kindOf ("001 f1.wav"), LineKind::fileLine);
+    EXPECT_EQ (kindOf ("010 f10.wav"), LineKind::fileLine);
+    EXPECT_EQ (kindOf ("And 2 more files not shown here."), LineKind::text);
+    EXPECT_EQ (kindOf ("Large file warning:"), LineKind::text);
+    EXPECT_EQ (kindOf ("001 f1.wav (600MB)"), LineKind::fileLine);
+    EXPECT_EQ (kindOf (outputSettingsSentence (RunSettings {})), LineKind::text);
+    EXPECT_EQ (kindOf (""), LineKind::text);
 }

@@ -257,7 +257,7 @@ TEST (PreflightRun, LiveUpdatesAddUpToTheFinalReportOfARunWithoutLiveText)
 
     // A clock on which every send is due: each reading and each file line goes out.
     juce::uint32 now = 1000;
-    juce::StringArray received;
+    KindedLines received;
     juce::String lastWholeText;
     int updates = 0;
 
@@ -268,14 +268,24 @@ TEST (PreflightRun, LiveUpdatesAddUpToTheFinalReportOfARunWithoutLiveText)
     {
         ASSERT_GE (update.firstLine, 0);
         ASSERT_LE (update.firstLine, received.size());
-        received.removeRange (update.firstLine, received.size() - update.firstLine);
-        received.addArray (update.lines);
+        ASSERT_EQ (update.lines.kinds.size(), (size_t) update.lines.size());
+        received.removeFrom (update.firstLine);
+        received.addRange (update.lines, 0, update.lines.size());
         ++updates;
     });
     ASSERT_TRUE (live.run());
 
     EXPECT_GT (updates, 3000);
-    EXPECT_EQ (received.joinIntoString ("\n") + "\n", expected);
+    EXPECT_EQ (received.texts.joinIntoString ("\n") + "\n", expected);
+    EXPECT_EQ (received.kinds, live.reportLines().kinds);
+
+    // The report says what each line is.
+    const auto report = live.reportLines();
+    EXPECT_EQ (report.kindOf (0), LineKind::heading);
+    EXPECT_EQ (report.kindOf (1), LineKind::text);
+    EXPECT_EQ (report.kindOf (3), LineKind::fileCount);
+    EXPECT_EQ (report.kindOf (5), LineKind::fileLine);
+    EXPECT_EQ (report.kindOf (report.texts.indexOf ("Preflight summary:")), LineKind::heading);
     EXPECT_EQ (lastWholeText, expected);
     EXPECT_EQ (live.reportText(), expected);
     EXPECT_TRUE (expected.contains ("1500 audio files in"));

@@ -40,7 +40,7 @@ namespace
 
         RunRecord r;
         ProcessingRun::Callbacks callbacks;
-        callbacks.onLogLine = [&] (const juce::String& line) { r.logLines.add (line); };
+        callbacks.onLogLine = [&] (const juce::String& line, LineKind) { r.logLines.add (line); };
         callbacks.onProgress = [&] (int number, int, const juce::String&) { r.progressNumbers.push_back (number); };
         callbacks.onRunFiles = [&] (const juce::File&, const juce::File&) { ++r.runFilesCalls; };
         callbacks.onFinished = [&] (const juce::File&, const juce::File&, int outputs, int total) { r.finished = { outputs, total }; };
@@ -311,7 +311,7 @@ TEST (ProcessingRun, StopBetweenFilesStillWritesTheFooter)
     RunSettings settings;
     RunRecord r;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { r.logLines.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { r.logLines.add (line); };
     callbacks.onFinished = [&] (const juce::File&, const juce::File&, int outputs, int total) { r.finished = { outputs, total }; };
 
     ProcessingRun run (temp.path(), sortedFiles (temp.path()), settings, std::move (callbacks),

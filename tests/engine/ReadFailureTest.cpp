@@ -75,7 +75,7 @@ TEST (ReadFailure, AFileThatFailsPartWayIsAFailedEntryNotASkippedEmptyFile)
 
     juce::StringArray log;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { log.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { log.add (line); };
 
     Shrinker shrinker { shrinking };
     callbacks.onProgress = [&] (int number, int, const juce::String&) { shrinker.turnBegan = number == 2; };

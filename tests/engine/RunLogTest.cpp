@@ -25,6 +25,7 @@ namespace
         juce::File output = target.getChildFile ("cfd");
         juce::File logFile = runLogFile (output, runStart());
         juce::StringArray echoed;
+        std::vector<LineKind> echoedKinds;
         RunLog log;
 
         LogFixture()
@@ -34,7 +35,11 @@ namespace
 
         void open (const juce::File& file)
         {
-            log.open (file, target, output, [this] (const juce::String& line) { echoed.add (line); });
+            log.open (file, target, output, [this] (const juce::String& line, LineKind kind)
+                      {
+                          echoed.add (line);
+                          echoedKinds.push_back (kind);
+                      });
         }
 
         void open() { open (logFile); }
@@ -188,6 +193,11 @@ TEST (RunLogEntries, FullEntry)
         "",
         "",
     }));
+
+    // Each line says what it is: the headline, the two paths, the rest text.
+    using K = LineKind;
+    EXPECT_EQ (f.echoedKinds, (std::vector<LineKind> { K::entryHeadline, K::entryPath, K::text, K::text, K::text,
+                                                        K::entryPath, K::text, K::text }));
 }
 
 TEST (RunLogEntries, ProcessedNumbers)
@@ -449,6 +459,13 @@ TEST (RunLogFooter, AllLines)
     EXPECT_EQ (f.echoed.size(), 21);
     EXPECT_EQ (f.echoed, expected);
 
+    // The footer's title and closing line are headings, its counters footer lines.
+    using K = LineKind;
+    const std::vector<LineKind> kinds { K::text, K::heading, K::footer, K::footer, K::footer, K::footer, K::footer,
+                                        K::footer, K::footer, K::footer, K::footer, K::footer, K::footer, K::footer,
+                                        K::footer, K::text, K::text, K::text, K::text, K::text, K::heading };
+    EXPECT_EQ (f.echoedKinds, kinds);
+
     // The file ends with the last line's own line feed and nothing after it.
     EXPECT_TRUE (f.logFile.loadFileAsString().endsWith ("\nOrvane Chanfold | Process complete.\n"));
 }
@@ -526,10 +543,10 @@ TEST (RunLogFile, EveryLineIsOnDiskAtOnce)
     f.open();
 
     // Far less than the stream's buffer: only a flush per line puts these on disk.
-    f.log.writeLine ("first");
+    f.log.writeLine (LineKind::text, "first");
     EXPECT_EQ (f.logFile.loadFileAsString(), "first\n");
 
-    f.log.writeLine ("second");
+    f.log.writeLine (LineKind::text, "second");
     EXPECT_EQ (f.logFile.loadFileAsString(), "first\nsecond\n");
 }
 
@@ -540,7 +557,7 @@ TEST (RunLogFile, CreatesMissingParentFolder)
     f.open (nested);
 
     EXPECT_TRUE (f.log.hasFile());
-    f.log.writeLine ("x");
+    f.log.writeLine (LineKind::text, "x");
     EXPECT_EQ (nested.loadFileAsString(), "x\n");
     EXPECT_EQ (f.echoed, lines ({ "x" }));
 }
@@ -561,7 +578,7 @@ TEST (RunLogFile, UnwritablePathStillEchoesEverything)
     // The same run logged to a writable file.
     juce::StringArray reference;
     RunLog written;
-    written.open (f.logFile, f.target, f.output, [&reference] (const juce::String& line) { reference.add (line); });
+    written.open (f.logFile, f.target, f.output, [&reference] (const juce::String& line, LineKind) { reference.add (line); });
     ASSERT_TRUE (written.hasFile());
     writeWholeRun (written, f.target, f.output);
 
@@ -594,7 +611,7 @@ TEST (RunLogFile, ExistingFileIsNeverAppendedTo)
 
     f.open();
     EXPECT_FALSE (f.log.hasFile());
-    f.log.writeLine ("new line");
+    f.log.writeLine (LineKind::text, "new line");
 
     EXPECT_EQ (f.echoed, lines ({ ("WARNING: Could not create log file: " + f.logFile.getFullPathName()),
                                   "new line" }));
@@ -608,7 +625,7 @@ TEST (RunLogFile, NoEchoIsAllowed)
 
     RunLog log;
     log.open (file, temp.path(), temp.path(), nullptr);
-    log.writeLine ("only on disk");
+    log.writeLine (LineKind::text, "only on disk");
     log.close();
 
     EXPECT_EQ (file.loadFileAsString(), "only on disk\n");
@@ -689,10 +706,10 @@ TEST (RunLogReasons, ALogTheDiskCannotTakeSaysWhyAndStopsWhereItFailed)
         testfolders::FileSizeLimit limited ((rlim_t) f.logFile.getSize() + 100);
 
         for (int i = 0; i < 10; ++i)
-            f.log.writeLine ("line " + juce::String (i) + " " + juce::String::repeatedString ("x", 30));
+            f.log.writeLine (LineKind::text, "line " + juce::String (i) + " " + juce::String::repeatedString ("x", 30));
     }
 
-    f.log.writeLine ("after the disk filled");
+    f.log.writeLine (LineKind::text, "after the disk filled");
     f.log.close();
 
     EXPECT_FALSE (f.log.isComplete());

@@ -32,7 +32,7 @@ namespace
         Ended e;
         int entries = 0;
         ProcessingRun::Callbacks callbacks;
-        callbacks.onLogLine = [&] (const juce::String& line)
+        callbacks.onLogLine = [&] (const juce::String& line, LineKind)
         {
             e.lines.add (line);
             entries += line.startsWith ("Processed: ") ? 1 : 0;

@@ -305,7 +305,7 @@ TEST (ThirtyTwoBitAiff, DefaultSettingsRewriteAClippedSourceInsteadOfFailing)
 
     juce::StringArray lines;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { lines.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { lines.add (line); };
     ProcessingRun run (folder.file ("src"), list, settings, std::move (callbacks));
     const auto result = run.run();
 

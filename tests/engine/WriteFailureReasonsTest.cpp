@@ -183,7 +183,7 @@ TEST (WriteFailureReasons, AFailedOutputIsLoggedWithItsReasonAndNeverCountedAsWr
     settings.normaliseOn = true;   // both are rewritten
     juce::StringArray lines;
     ProcessingRun::Callbacks callbacks;
-    callbacks.onLogLine = [&] (const juce::String& line) { lines.add (line); };
+    callbacks.onLogLine = [&] (const juce::String& line, LineKind) { lines.add (line); };
     ProcessingRun run (temp.path(), files, settings, std::move (callbacks));
 
     ProcessingRun::Result result;

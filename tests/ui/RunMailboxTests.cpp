@@ -7,8 +7,22 @@
 
 #include <thread>
 
+using chanfold::KindedLines;
+using chanfold::LineKind;
+
 namespace
 {
+    // Lines as "a,b,c"; a line of another kind than text is marked "a[k]".
+    juce::String shown (const KindedLines& lines)
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < lines.size(); ++i)
+            texts.add (lines.texts[i] + (lines.kindOf (i) == LineKind::text ? "" : "[" + juce::String ((int) lines.kindOf (i)) + "]"));
+
+        return texts.joinIntoString (",");
+    }
+
     // Records what the mailbox delivers, in order, as short texts.
     struct Recorder
     {
@@ -17,14 +31,14 @@ namespace
 
         Recorder()
         {
-            receiver.logLines = [this] (int generation, const juce::StringArray& lines)
+            receiver.logLines = [this] (int generation, const KindedLines& lines)
             {
-                events.add ("lines " + juce::String (generation) + ": " + lines.joinIntoString (","));
+                events.add ("lines " + juce::String (generation) + ": " + shown (lines));
             };
             receiver.reportUpdate = [this] (int generation, const chanfold::ReportUpdate& u)
             {
                 events.add ("update " + juce::String (generation) + " from " + juce::String (u.firstLine) + ": "
-                            + u.lines.joinIntoString (","));
+                            + shown (u.lines));
             };
         }
 
@@ -36,11 +50,23 @@ namespace
 
     constexpr double noDeadline = 1.0e300;
 
-    chanfold::ReportUpdate update (int firstLine, juce::StringArray lines)
+    chanfold::ReportUpdate update (int firstLine, const juce::StringArray& lines)
     {
         chanfold::ReportUpdate u;
         u.firstLine = firstLine;
-        u.lines = std::move (lines);
+        u.lines = KindedLines::ofText (lines);
+        return u;
+    }
+
+    // An update whose lines that start with a digit are file lines.
+    chanfold::ReportUpdate kindedUpdate (int firstLine, const juce::StringArray& lines)
+    {
+        chanfold::ReportUpdate u;
+        u.firstLine = firstLine;
+
+        for (const auto& line : lines)
+            u.lines.add (juce::CharacterFunctions::isDigit (line[0]) ? LineKind::fileLine : LineKind::text, line);
+
         return u;
     }
 }
@@ -59,10 +85,10 @@ TEST (RunMailbox, CoalescesWhatWaitsWithoutReorderingOrLosingAnything)
           [] (RunMailbox& m, Recorder& r)
           {
               m.postLatest (1, r.message ("progress 1"));
-              m.postLogLine (3, "a");
-              m.postLogLine (3, "b");
+              m.postLogLine (3, "a", LineKind::text);
+              m.postLogLine (3, "b", LineKind::text);
               m.postLatest (1, r.message ("progress 2"));
-              m.postLogLine (3, "c");
+              m.postLogLine (3, "c", LineKind::text);
               m.postLatest (1, r.message ("progress 3"));
           },
           { "progress 3", "lines 3: a,b,c" } },
@@ -71,9 +97,9 @@ TEST (RunMailbox, CoalescesWhatWaitsWithoutReorderingOrLosingAnything)
           [] (RunMailbox& m, Recorder& r)
           {
               m.postLatest (2, r.message ("progress 1"));
-              m.postLogLine (3, "a");
+              m.postLogLine (3, "a", LineKind::text);
               m.post (r.message ("finished"));
-              m.postLogLine (3, "b");
+              m.postLogLine (3, "b", LineKind::text);
               m.postLatest (2, r.message ("progress 2"));
           },
           { "progress 1", "lines 3: a", "finished", "lines 3: b", "progress 2" } },
@@ -88,6 +114,18 @@ TEST (RunMailbox, CoalescesWhatWaitsWithoutReorderingOrLosingAnything)
           },
           { "update 4 from 0: h1,h2,001 a,002 b", "update 5 from 0: other" } },
 
+        { "merged updates and batched lines keep every line's kind with its line",
+          [] (RunMailbox& m, Recorder&)
+          {
+              m.postReportUpdate (4, kindedUpdate (0, { "h1", "Reading a" }));
+              m.postReportUpdate (4, kindedUpdate (1, { "001 a", "Reading b" }));
+              m.postReportUpdate (4, kindedUpdate (2, { "002 b", "end" }));
+              m.postLogLine (6, "Processed: 001 a -> Copied", LineKind::entryHeadline);
+              m.postLogLine (6, "Path: /x/a", LineKind::entryPath);
+              m.postLogLine (6, "Decision: Copied", LineKind::text);
+          },
+          { "update 4 from 0: h1,001 a[3],002 b[3],end", "lines 6: Processed: 001 a -> Copied[5],Path: /x/a[6],Decision: Copied" } },
+
         { "an update that starts before the waiting one replaces it",
           [] (RunMailbox& m, Recorder&)
           {
@@ -99,9 +137,9 @@ TEST (RunMailbox, CoalescesWhatWaitsWithoutReorderingOrLosingAnything)
         { "lines of different runs keep their batches apart",
           [] (RunMailbox& m, Recorder&)
           {
-              m.postLogLine (1, "old");
-              m.postLogLine (2, "new");
-              m.postLogLine (2, "newer");
+              m.postLogLine (1, "old", LineKind::text);
+              m.postLogLine (2, "new", LineKind::text);
+              m.postLogLine (2, "newer", LineKind::text);
           },
           { "lines 1: old", "lines 2: new,newer" } },
 
@@ -135,15 +173,15 @@ TEST (RunMailbox, LongBatchesGoInSlicesAndAPassedDeadlineStopsAfterOne)
     Recorder recorder;
 
     for (int i = 0; i < 5; ++i)
-        mailbox.postLogLine (1, juce::String (i));
+        mailbox.postLogLine (1, juce::String (i), LineKind::text);
 
     EXPECT_FALSE (mailbox.deliver (recorder.receiver, 0.0, 2));
     EXPECT_EQ (recorder.events, juce::StringArray ("lines 1: 0,1"));
 
     // More lines of the run join the batch that waits, behind the rest of it;
     // the run's end comes after all of them.
-    mailbox.postLogLine (1, "5");
-    mailbox.postLogLine (1, "6");
+    mailbox.postLogLine (1, "5", LineKind::text);
+    mailbox.postLogLine (1, "6", LineKind::text);
     mailbox.post (recorder.message ("finished"));
 
     EXPECT_FALSE (mailbox.deliver (recorder.receiver, 0.0, 2));
@@ -161,7 +199,7 @@ TEST (RunMailbox, LinesFromAWorkerThreadArriveCompleteAndInOrder)
                         {
                             for (int i = 0; i < numLines; ++i)
                             {
-                                mailbox.postLogLine (1, juce::String (i));
+                                mailbox.postLogLine (1, juce::String (i), LineKind::text);
 
                                 if (i % 100 == 0)
                                     mailbox.postLatest (1, [] {});
@@ -170,7 +208,7 @@ TEST (RunMailbox, LinesFromAWorkerThreadArriveCompleteAndInOrder)
 
     juce::StringArray received;
     RunMailbox::Receiver receiver;
-    receiver.logLines = [&received] (int, const juce::StringArray& lines) { received.addArray (lines); };
+    receiver.logLines = [&received] (int, const KindedLines& lines) { received.addArray (lines.texts); };
 
     // The message thread's side: small slices while the worker posts.
     while (received.size() < numLines)

@@ -4,8 +4,12 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/RichTerminal.h"
 #include "ui/RunMailbox.h"
+#include "ui/TerminalStyle.h"
 #include "ui/TerminalText.h"
 #include "TestAudio.h"
+
+using chanfold::KindedLines;
+using chanfold::LineKind;
 
 namespace
 {
@@ -31,9 +35,9 @@ namespace
         juce::Colour colour;
     };
 
-    void expectRuns (const juce::String& line, std::vector<Run> expected)
+    void expectRuns (LineKind kind, const juce::String& line, std::vector<Run> expected, bool continuation = false)
     {
-        const auto runs = styleTerminalLine (line);
+        const auto runs = styleTerminalLine (kind, line, continuation);
         ASSERT_EQ (runs.size(), expected.size()) << line;
 
         for (size_t i = 0; i < runs.size(); ++i)
@@ -133,98 +137,100 @@ TEST (TerminalWrapping, CountsCharactersNotBytes)
     EXPECT_EQ (wrapped[1], juce::String::charToString (0x4e2d));
 }
 
-TEST (TerminalStyling, EachRuleAndItsFallThrough)
-{
-    const auto grey = textGrey;
-    const auto pink = accentPink;
-
-    // Rules 1 to 5: fixed headings.
-    for (auto heading : { "Deets", "Orvane Chanfold | Process complete.", "Orvane Chanfold run log",
-                          "Target folder path:", "Preflight summary:" })
-        expectRuns (heading, { { heading, pink } });
-
-    expectRuns ("Deets ", { { "Deets ", grey } });
-
-    // Rule 6.
-    expectRuns ("Processed: 007 kick.wav -> Mono Files/kick.wav",
-                { { "Processed: 007 ", grey }, { "kick.wav", pink }, { " -> Mono Files/kick.wav", grey } });
-    expectRuns ("Processed: kick.wav -> out.wav",
-                { { "Processed: ", grey }, { "kick.wav", pink }, { " -> out.wav", grey } });
-    expectRuns ("Processed: kick.wav", { { "Processed: kick.wav", grey } });
-
-    // Rule 7.
-    expectRuns ("Path: /Users/me/Samples/kick.wav",
-                { { "Path: /Users/me/Samples/", grey }, { "kick.wav", pink } });
-    expectRuns ("Output (Mono): Mono Files/kick.wav",
-                { { "Output (Mono): Mono Files/", grey }, { "kick.wav", pink } });
-    expectRuns ("Path: /Users/me/Samples/", { { "Path: /Users/me/Samples/", grey } });
-    expectRuns ("Path: kick.wav", { { "Path: kick.wav", grey } });
-
-    // Rule 8.
-    expectRuns ("012 snare.wav (dual mono)",
-                { { "012 ", grey }, { "snare.wav", pink }, { " (dual mono)", grey } });
-    expectRuns ("012 snare.wav", { { "012 ", grey }, { "snare.wav", pink } });
-    expectRuns ("012  (note)", { { "012 ", grey }, { " (note)", pink } });
-    expectRuns ("12 snare.wav", { { "12 snare.wav", grey } });
-
-    // Rule 9.
-    expectRuns ("Found 12 audio files in Drums:",
-                { { "Found 12 audio files in ", grey }, { "Drums", pink }, { ":", grey } });
-    expectRuns ("Found 12 audio files in Drums", { { "Found 12 audio files in Drums", grey } });
-
-    // Rule 10, and continuation lines (they start with spaces).
-    expectRuns ("", { { "", grey } });
-    expectRuns ("      continued/kick.wav", { { "      continued/kick.wav", grey } });
-}
-
-TEST (TerminalStyling, FileLinesOfEveryNumberWidthAndSentencesThatStartWithACount)
+TEST (TerminalStyling, EachKindAndItsFallThrough)
 {
     const auto grey = textGrey;
     const auto pink = accentPink;
 
     struct Case
     {
+        LineKind kind;
         const char* line;
         std::vector<::Run> runs;
     };
 
     const Case cases[] = {
-        // File lines: the number and its space grey, the name pink, the remark grey.
-        { "001 Kick.wav (mono, size 0.2MB)", { { "001 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
-        { "1000 Kick.wav (mono, size 0.2MB)", { { "1000 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
-        { "12345 Sub/Kick.wav (stereo, size 1MB)", { { "12345 ", grey }, { "Sub/Kick.wav", pink }, { " (stereo, size 1MB)", grey } } },
-        { "100000 Kick.wav", { { "100000 ", grey }, { "Kick.wav", pink } } },
-        { "1005 Snare L.wav + Snare R.wav -> Snare_ST.wav", { { "1005 ", grey }, { "Snare L.wav + Snare R.wav -> Snare_ST.wav", pink } } },
-        { "Processed: 1000 Kick.wav -> Mono Files/Kick.wav",
+        // Headings: all accent, whatever they say.
+        { LineKind::heading, "Deets", { { "Deets", pink } } },
+        { LineKind::heading, "Orvane Chanfold | Process complete.", { { "Orvane Chanfold | Process complete.", pink } } },
+        { LineKind::heading, "Preflight summary:", { { "Preflight summary:", pink } } },
+        { LineKind::heading, "Summary of the preflight", { { "Summary of the preflight", pink } } },
+
+        // A run-log entry's headline: the name between the number and the arrow.
+        { LineKind::entryHeadline, "Processed: 007 kick.wav -> Mono Files/kick.wav",
+          { { "Processed: 007 ", grey }, { "kick.wav", pink }, { " -> Mono Files/kick.wav", grey } } },
+        { LineKind::entryHeadline, "Processed: 1000 Kick.wav -> Mono Files/Kick.wav",
           { { "Processed: 1000 ", grey }, { "Kick.wav", pink }, { " -> Mono Files/Kick.wav", grey } } },
-        { "Processed: 12345 Kick.wav -> Copied", { { "Processed: 12345 ", grey }, { "Kick.wav", pink }, { " -> Copied", grey } } },
+        { LineKind::entryHeadline, "Processed: 12345 Kick.wav -> Copied",
+          { { "Processed: 12345 ", grey }, { "Kick.wav", pink }, { " -> Copied", grey } } },
+        { LineKind::entryHeadline, "Processed: kick.wav -> out.wav",
+          { { "Processed: ", grey }, { "kick.wav", pink }, { " -> out.wav", grey } } },
+        { LineKind::entryHeadline, "Done: 007 kick.wav -> Copied",
+          { { "Done: 007 ", grey }, { "kick.wav", pink }, { " -> Copied", grey } } },
+        { LineKind::entryHeadline, "Processed: kick.wav", { { "Processed: kick.wav", grey } } },
 
-        // Not file numbers: fewer than three digits, or no space after them.
-        { "12 Kick.wav", { { "12 Kick.wav", grey } } },
-        { "1000Kick.wav", { { "1000Kick.wav", grey } } },
+        // Labelled paths: what follows the last slash.
+        { LineKind::entryPath, "Path: /Users/me/Samples/kick.wav", { { "Path: /Users/me/Samples/", grey }, { "kick.wav", pink } } },
+        { LineKind::entryPath, "Output (Mono): Mono Files/kick.wav",
+          { { "Output (Mono): Mono Files/", grey }, { "kick.wav", pink } } },
+        { LineKind::entryPath, "Path: /Users/me/Samples/", { { "Path: /Users/me/Samples/", grey } } },
+        { LineKind::entryPath, "Path: kick.wav", { { "Path: kick.wav", grey } } },
 
-        // Summary sentences that start with a count, whatever its width.
-        { "490 files will be converted from stereo to mono (dual-mono detected):",
+        // File lines: the number and its space grey, the name pink, the remark grey.
+        { LineKind::fileLine, "012 snare.wav (dual mono)", { { "012 ", grey }, { "snare.wav", pink }, { " (dual mono)", grey } } },
+        { LineKind::fileLine, "012 snare.wav", { { "012 ", grey }, { "snare.wav", pink } } },
+        { LineKind::fileLine, "012  (note)", { { "012 ", grey }, { " (note)", pink } } },
+        { LineKind::fileLine, "1000 Kick.wav (mono, size 0.2MB)", { { "1000 ", grey }, { "Kick.wav", pink }, { " (mono, size 0.2MB)", grey } } },
+        { LineKind::fileLine, "12345 Sub/Kick.wav (stereo, size 1MB)",
+          { { "12345 ", grey }, { "Sub/Kick.wav", pink }, { " (stereo, size 1MB)", grey } } },
+        { LineKind::fileLine, "1005 Snare L.wav + Snare R.wav -> Snare_ST.wav",
+          { { "1005 ", grey }, { "Snare L.wav + Snare R.wav -> Snare_ST.wav", pink } } },
+        { LineKind::fileLine, "490 files will be.wav (mono, size 0MB)",
+          { { "490 ", grey }, { "files will be.wav", pink }, { " (mono, size 0MB)", grey } } },
+        { LineKind::fileLine, "12 snare.wav", { { "12 snare.wav", grey } } },
+        { LineKind::fileLine, "1000Kick.wav", { { "1000Kick.wav", grey } } },
+
+        // The count of files: the folder's name.
+        { LineKind::fileCount, "Found 12 audio files in Drums:", { { "Found 12 audio files in ", grey }, { "Drums", pink }, { ":", grey } } },
+        { LineKind::fileCount, "12 files found in Drums in Spain:",
+          { { "12 files found in ", grey }, { "Drums in Spain", pink }, { ":", grey } } },
+        { LineKind::fileCount, "Found 12 audio files in Drums", { { "Found 12 audio files in Drums", grey } } },
+
+        // Sentences, counts and footers are grey, however they start.
+        { LineKind::countSentence, "490 files will be converted from stereo to mono (dual-mono detected):",
           { { "490 files will be converted from stereo to mono (dual-mono detected):", grey } } },
-        { "12345 files will be converted from stereo to mono (silent side stripped):",
-          { { "12345 files will be converted from stereo to mono (silent side stripped):", grey } } },
-        { "1000 files will be converted from stereo to mono (panned mono detected):",
-          { { "1000 files will be converted from stereo to mono (panned mono detected):", grey } } },
-        { "250 files will be skipped because they are multi-channel files:",
-          { { "250 files will be skipped because they are multi-channel files:", grey } } },
-        { "120 mono L/R pairs will be joined into stereo:", { { "120 mono L/R pairs will be joined into stereo:", grey } } },
-        { "12 mono L/R pairs will be joined into stereo:", { { "12 mono L/R pairs will be joined into stereo:", grey } } },
-        { "3 files are over 512MB. If resampling is enabled, these files will be",
-          { { "3 files are over 512MB. If resampling is enabled, these files will be", grey } } },
-        { "300 files are over 512MB. If resampling is enabled, these files will be",
-          { { "300 files are over 512MB. If resampling is enabled, these files will be", grey } } },
-
-        // A file whose name merely starts like a sentence is still a file.
-        { "490 files will be.wav (mono, size 0MB)", { { "490 ", grey }, { "files will be.wav", pink }, { " (mono, size 0MB)", grey } } },
+        { LineKind::countSentence, "120 mono L/R pairs will be joined into stereo:", { { "120 mono L/R pairs will be joined into stereo:", grey } } },
+        { LineKind::text, "001 Kick.wav (mono)", { { "001 Kick.wav (mono)", grey } } },
+        { LineKind::text, "Deets", { { "Deets", grey } } },
+        { LineKind::footer, "  Errors: 0", { { "  Errors: 0", grey } } },
+        { LineKind::text, "", { { "", grey } } },
     };
 
     for (const auto& c : cases)
-        expectRuns (c.line, c.runs);
+        expectRuns (c.kind, c.line, c.runs);
+}
+
+TEST (TerminalStyling, OnlyTheFirstDisplayLineOfAWrappedLineIsColoured)
+{
+    const auto grey = textGrey;
+
+    for (auto kind : { LineKind::heading, LineKind::fileLine, LineKind::entryPath, LineKind::entryHeadline })
+        expectRuns (kind, "      continued/kick.wav", { { "      continued/kick.wav", grey } }, true);
+
+    // In the terminal: a long path's first display line is coloured, its continuation grey.
+    RichTerminal terminal;
+    terminal.setBounds (0, 0, 600, 200);
+    KindedLines lines;
+    lines.add (LineKind::entryPath, "Path: " + wordyPath (100) + "/kick.wav");
+    lines.add (LineKind::fileLine, "001 " + repeated ("x", 80) + ".wav (mono)");
+    appendTerminalLines (terminal, lines);
+
+    ASSERT_EQ (terminal.getNumLines(), 4);
+    EXPECT_EQ (terminal.getLine (0).size(), 2u);
+    EXPECT_EQ (terminal.getLine (1).size(), 1u);
+    EXPECT_EQ (terminal.getLine (1)[0].colour, grey);
+    EXPECT_EQ (terminal.getLine (2).size(), 2u) << "the file number grey, the rest of its first display line pink";
+    EXPECT_EQ (terminal.getLine (3).size(), 1u);
 }
 
 TEST (RichTerminal, LinesAccumulateAndReadBackAsPlainText)
@@ -279,14 +285,14 @@ TEST (RichTerminal, FollowsNewLinesOnlyWhileScrolledToTheBottom)
     viewport.setViewPosition (0, 57);
 
     appendTerminalText (terminal, "newest");
-    appendTerminalLines (terminal, { "one", "two", "three" });
-    applyReportUpdate (terminal, 30, { "replaced", "and more" });
+    appendTerminalLines (terminal, KindedLines::ofText ({ "one", "two", "three" }));
+    applyReportUpdate (terminal, 30, KindedLines::ofText ({ "replaced", "and more" }));
     EXPECT_EQ (viewport.getViewPositionY(), 57);
     EXPECT_FALSE (terminal.isScrolledToBottom());
 
     // Back at the bottom, it follows again.
     viewport.setViewPosition (0, bottom());
-    appendTerminalLines (terminal, { "four", "five" });
+    appendTerminalLines (terminal, KindedLines::ofText ({ "four", "five" }));
     EXPECT_EQ (viewport.getViewPositionY(), bottom());
     EXPECT_TRUE (terminal.getPlainText().endsWith ("four\nfive\n"));
 
@@ -312,18 +318,18 @@ TEST (RichTerminal, LongReportsAreCutAndClearedWhole)
         many.add ("line " + juce::String (i));
 
     // Cutting a long tail (its lines are freed elsewhere) leaves exactly the head.
-    appendTerminalLines (terminal, many);
-    applyReportUpdate (terminal, 3, { "new" });
+    appendTerminalLines (terminal, KindedLines::ofText (many));
+    applyReportUpdate (terminal, 3, KindedLines::ofText ({ "new" }));
     EXPECT_EQ (terminal.getPlainText(), "line 0\nline 1\nline 2\nnew\n\n");
     EXPECT_EQ (terminal.getContent().getHeight(), juce::jmax (100, 5 * 19 + 8));
 
-    appendTerminalLines (terminal, many);
+    appendTerminalLines (terminal, KindedLines::ofText (many));
     EXPECT_EQ (terminal.getNumLines(), 30005);
     terminal.clear();
     EXPECT_EQ (terminal.getNumLines(), 0);
     EXPECT_EQ (terminal.getPlainText(), "");
 
-    appendTerminalLines (terminal, many);
+    appendTerminalLines (terminal, KindedLines::ofText (many));
     setTerminalText (terminal, "stopped\n");
     EXPECT_EQ (terminal.getPlainText(), "stopped\n\n");
 }
@@ -342,7 +348,9 @@ TEST (RichTerminal, PaintsRunsInTheirColoursOverTheBackground)
     RichTerminal terminal;
     terminal.setBounds (0, 0, 420, 60);
     terminal.setBackgroundColour (juce::Colour (0xff101010));
-    appendTerminalText (terminal, "012 " + repeated ("M", 20));
+    KindedLines line;
+    line.add (LineKind::fileLine, "012 " + repeated ("M", 20));
+    appendTerminalLines (terminal, line);
 
     const auto image = uitest::snapshot (terminal);
 
@@ -370,19 +378,34 @@ namespace
 {
     using ReportUpdate = chanfold::ReportUpdate;
 
-    ReportUpdate update (int firstLine, juce::StringArray lines)
+    // The kind a report writer would give these sample lines.
+    LineKind kindOfSample (const juce::String& line)
+    {
+        if (line.endsWith ("path:") || line.endsWith ("summary:")) return LineKind::heading;
+        if (line.startsWith ("Found "))                              return LineKind::fileCount;
+        if (line.startsWith ("Path: ") || line.startsWith ("Output")) return LineKind::entryPath;
+        if (line.containsOnly ("0123456789") && line.isNotEmpty())  return LineKind::text;
+        if (juce::CharacterFunctions::isDigit (line[0]))             return line.contains ("files will") ? LineKind::countSentence
+                                                                                                        : LineKind::fileLine;
+        return LineKind::text;
+    }
+
+    ReportUpdate update (int firstLine, const juce::StringArray& lines)
     {
         ReportUpdate u;
         u.firstLine = firstLine;
-        u.lines = std::move (lines);
+
+        for (const auto& line : lines)
+            u.lines.add (kindOfSample (line), line);
+
         return u;
     }
 
     // What the receiver of the updates holds: its lines up to firstLine, then the new ones.
-    void applyToModel (juce::StringArray& model, const ReportUpdate& u)
+    void applyToModel (KindedLines& model, const ReportUpdate& u)
     {
-        model.removeRange (u.firstLine, model.size() - u.firstLine);
-        model.addArray (u.lines);
+        model.removeFrom (u.firstLine);
+        model.addRange (u.lines, 0, u.lines.size());
     }
 
     // The whole report as the engine writes it: every line followed by a line feed.
@@ -396,13 +419,22 @@ namespace
         return text;
     }
 
-    // The terminal shows what setTerminalText of the text shows: the same display
-    // lines, run by run and colour by colour, and the same plain text.
-    ::testing::AssertionResult showsWholeText (const RichTerminal& terminal, const juce::String& text)
+    // The terminal shows the whole report: the plain text and display lines that
+    // setTerminalText of its text shows, coloured run by run as one update of
+    // every line from the first colours them.
+    ::testing::AssertionResult showsWholeText (const RichTerminal& terminal, const KindedLines& report)
     {
+        RichTerminal plain;
+        plain.setBounds (0, 0, 600, 200);
+        setTerminalText (plain, wholeText (report.texts));
+
+        if (terminal.getPlainText() != plain.getPlainText())
+            return ::testing::AssertionFailure() << "plain text\n[" << terminal.getPlainText() << "]\nexpected\n["
+                                                 << plain.getPlainText() << "]";
+
         RichTerminal expected;
         expected.setBounds (0, 0, 600, 200);
-        setTerminalText (expected, text);
+        applyReportUpdate (expected, 0, report);
 
         if (terminal.getPlainText() != expected.getPlainText())
             return ::testing::AssertionFailure() << "plain text\n[" << terminal.getPlainText() << "]\nexpected\n["
@@ -485,7 +517,7 @@ TEST (TerminalReport, UpdatesShowWhatTheWholeTextShows)
         SCOPED_TRACE (sequence.name);
         RichTerminal terminal;
         terminal.setBounds (0, 0, 600, 200);
-        juce::StringArray model;
+        KindedLines model;
 
         for (size_t i = 0; i < sequence.updates.size(); ++i)
         {
@@ -493,7 +525,7 @@ TEST (TerminalReport, UpdatesShowWhatTheWholeTextShows)
             applyReportUpdate (terminal, u.firstLine, u.lines);
             applyToModel (model, u);
 
-            EXPECT_TRUE (showsWholeText (terminal, wholeText (model))) << "after update " << i;
+            EXPECT_TRUE (showsWholeText (terminal, model)) << "after update " << i;
         }
     }
 }
@@ -510,7 +542,7 @@ TEST (TerminalReport, WaitingUpdatesMergedAndDeliveredInSlicesShowTheSame)
                               + juce::String (deliverEvery));
                 RichTerminal terminal;
                 terminal.setBounds (0, 0, 600, 200);
-                juce::StringArray model;
+                KindedLines model;
                 RunMailbox mailbox;
 
                 RunMailbox::Receiver receiver;
@@ -527,7 +559,7 @@ TEST (TerminalReport, WaitingUpdatesMergedAndDeliveredInSlicesShowTheSame)
                 }
 
                 EXPECT_TRUE (mailbox.deliver (receiver, 1.0e300, slice));
-                EXPECT_TRUE (showsWholeText (terminal, wholeText (model)));
+                EXPECT_TRUE (showsWholeText (terminal, model));
             }
         }
     }
@@ -577,5 +609,5 @@ TEST (TerminalReport, ALivePreflightShowsItsFinalReport)
     EXPECT_GT (updates, 40);
 
     EXPECT_TRUE (mailbox.deliver (receiver, 1.0e300, 3));
-    EXPECT_TRUE (showsWholeText (terminal, preflight.reportText()));
+    EXPECT_TRUE (showsWholeText (terminal, preflight.reportLines()));
 }

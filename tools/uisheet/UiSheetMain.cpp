@@ -91,26 +91,27 @@ namespace
         g.setColour (opaqueWhite);
     }
 
-    const char* const sampleReport[] = {
-        "Orvane Chanfold run log",
-        "",
-        "Target folder path:",
-        "Path: /home/studio/Libraries/Field Recordings/Harbour Ambience Collection/Raw Takes",
-        "",
-        "Found 6 audio files in Raw Takes:",
-        "001 Harbour_Gulls_L.wav (joined with 002)",
-        "002 Harbour_Gulls_R.wav",
-        "003 Rope Creak Close.wav (dual mono)",
-        "004 Engine Idle Far.wav (panned mono, 72% left)",
-        "005 Hull Knock 01.wav",
-        "006 Hull Knock 01 copy.wav (duplicate of 005, skipped)",
-        "",
-        "Preflight summary:",
-        "Processed: 003 Rope Creak Close.wav -> Mono Files/Rope Creak Close.wav",
-        "Output (Mono): cfd/Mono Files/Rope Creak Close.wav",
-        "Processed: 001 Harbour_Gulls_L.wav -> Stereo Files/Harbour_Gulls.wav",
-        "",
-        "Orvane Chanfold | Process complete.",
+    // A sample of the report and the run log, each line with the kind its writer gives it.
+    const std::pair<chanfold::LineKind, const char*> sampleReport[] = {
+        { chanfold::LineKind::heading, "Orvane Chanfold run log" },
+        { chanfold::LineKind::text, "" },
+        { chanfold::LineKind::heading, "Target folder path:" },
+        { chanfold::LineKind::entryPath, "Path: /home/studio/Libraries/Field Recordings/Harbour Ambience Collection/Raw Takes" },
+        { chanfold::LineKind::text, "" },
+        { chanfold::LineKind::fileCount, "Found 6 audio files in Raw Takes:" },
+        { chanfold::LineKind::fileLine, "001 Harbour_Gulls_L.wav (joined with 002)" },
+        { chanfold::LineKind::fileLine, "002 Harbour_Gulls_R.wav" },
+        { chanfold::LineKind::fileLine, "003 Rope Creak Close.wav (dual mono)" },
+        { chanfold::LineKind::fileLine, "004 Engine Idle Far.wav (panned mono, 72% left)" },
+        { chanfold::LineKind::fileLine, "005 Hull Knock 01.wav" },
+        { chanfold::LineKind::fileLine, "006 Hull Knock 01 copy.wav (duplicate of 005, skipped)" },
+        { chanfold::LineKind::text, "" },
+        { chanfold::LineKind::heading, "Preflight summary:" },
+        { chanfold::LineKind::entryHeadline, "Processed: 003 Rope Creak Close.wav -> Mono Files/Rope Creak Close.wav" },
+        { chanfold::LineKind::entryPath, "Output (Mono): cfd/Mono Files/Rope Creak Close.wav" },
+        { chanfold::LineKind::entryHeadline, "Processed: 001 Harbour_Gulls_L.wav -> Stereo Files/Harbour_Gulls.wav" },
+        { chanfold::LineKind::text, "" },
+        { chanfold::LineKind::heading, "Orvane Chanfold | Process complete." },
     };
 }
 
@@ -180,8 +181,12 @@ int main (int argc, char* argv[])
         terminal.setBounds (0, 0, 624, 420);
         terminal.setBackgroundColour (juce::Colours::transparentBlack);
 
-        for (auto* line : sampleReport)
-            appendTerminalText (terminal, line);
+        chanfold::KindedLines report;
+
+        for (const auto& [kind, line] : sampleReport)
+            report.add (kind, line);
+
+        appendTerminalLines (terminal, report);
 
         terminal.getViewport().setViewPosition (0, 0);
 
