@@ -29,14 +29,8 @@ namespace
     constexpr juce::uint32 appearMs = 150, holdMs = 1500, vanishMs = 500;
 }
 
-AdvancedOverlayComponent::AdvancedOverlayComponent (juce::Label* nameLabel1, juce::Slider* slider1,
-                                                    juce::Label* nameLabel2, juce::Slider* slider2,
-                                                    juce::Label* nameLabel3, juce::Slider* slider3,
-                                                    juce::Label* nameLabel4, juce::Slider* slider4,
-                                                    std::function<void()> closeCallback)
-    : onClose (std::move (closeCallback)),
-      nameLabels { nameLabel1, nameLabel2, nameLabel3, nameLabel4 },
-      sliders { slider1, slider2, slider3, slider4 }
+AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeCallback)
+    : onClose (std::move (closeCallback))
 {
     closeButton.setName ("advancedCloseButton");
     closeButton.setButtonText ("CLOSE");
@@ -49,11 +43,10 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (juce::Label* nameLabel1, juc
 
     for (int i = 0; i < numSliderRows; ++i)
     {
-        if (nameLabels[(size_t) i] != nullptr)
-            addAndMakeVisible (nameLabels[(size_t) i]);
-
-        if (sliders[(size_t) i] != nullptr)
-            addAndMakeVisible (sliders[(size_t) i]);
+        auto& slider = sliders[(size_t) i];
+        setUpSliderRow (i, nameLabels[(size_t) i], slider);
+        addAndMakeVisible (nameLabels[(size_t) i]);
+        addAndMakeVisible (slider);
     }
 
     for (int j = 0; j < numToggleRows; ++j)
@@ -83,18 +76,21 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (juce::Label* nameLabel1, juc
         addAndMakeVisible (valueLabel);
     }
 
-    for (auto* slider : sliders)
-        if (slider != nullptr)
-            slider->addMouseListener (this, true);
+    for (auto& slider : sliders)
+        slider.addMouseListener (this, true);
+
+    // Every control of the sheet reports a change the same way.
+    const auto reportChange = [this]
+    {
+        if (auto changed = onOptionChanged)
+            changed();
+    };
 
     for (auto& toggle : toggles)
-    {
-        toggle.onClick = [this]
-        {
-            if (auto changed = onOptionChanged)
-                changed();
-        };
-    }
+        toggle.onClick = reportChange;
+
+    for (auto& slider : sliders)
+        slider.onValueChange = reportChange;
 
     versionLabel.setInterceptsMouseClicks (false, false);
     versionLabel.setText (versionText(), juce::dontSendNotification);
@@ -109,10 +105,8 @@ AdvancedOverlayComponent::~AdvancedOverlayComponent()
 {
     stopTimer();
 
-    // The sliders and their labels belong to the main component and outlive us.
-    for (auto* slider : sliders)
-        if (slider != nullptr)
-            slider->removeMouseListener (this);
+    for (auto& slider : sliders)
+        slider.removeMouseListener (this);
 }
 
 juce::String AdvancedOverlayComponent::versionText()
@@ -187,13 +181,10 @@ void AdvancedOverlayComponent::setControlsEnabled (bool enabled)
         label.setAlpha (alpha);
     }
 
-    for (auto* slider : sliders)
+    for (auto& slider : sliders)
     {
-        if (slider != nullptr)
-        {
-            slider->setEnabled (enabled);
-            slider->setAlpha (alpha);
-        }
+        slider.setEnabled (enabled);
+        slider.setAlpha (alpha);
     }
 }
 
@@ -230,19 +221,14 @@ void AdvancedOverlayComponent::resized()
         const int y = py + juce::roundToInt (24.0f * rowSteps[k]);
         const int lw = juce::jmin (cw, 204);
 
-        if (nameLabels[(size_t) k] != nullptr)
-            nameLabels[(size_t) k]->setBounds (cx, y + 6, lw, 24);
+        nameLabels[(size_t) k].setBounds (cx, y + 6, lw, 24);
+        sliders[(size_t) k].setBounds (cx + lw, y, cw - lw, 36);
 
-        if (auto* slider = sliders[(size_t) k])
-        {
-            slider->setBounds (cx + lw, y, cw - lw, 36);
-
-            const auto s = slider->getBounds();
-            if (k == 0)
-                valueLabels[(size_t) k].setBounds (s.getX() - 42, s.getY(), 58, s.getHeight());
-            else
-                valueLabels[(size_t) k].setBounds (s.getX() - 66, s.getY(), 82, s.getHeight());
-        }
+        const auto s = sliders[(size_t) k].getBounds();
+        if (k == 0)
+            valueLabels[(size_t) k].setBounds (s.getX() - 42, s.getY(), 58, s.getHeight());
+        else
+            valueLabels[(size_t) k].setBounds (s.getX() - 66, s.getY(), 82, s.getHeight());
     }
 
     for (int j = 0; j < numToggleRows; ++j)
@@ -267,13 +253,8 @@ int AdvancedOverlayComponent::rowOfComponent (juce::Component* component) const
 {
     for (int row = 0; row < numSliderRows; ++row)
     {
-        auto* slider = sliders[(size_t) row];
-
-        if (slider == nullptr)
-            continue;
-
         for (auto* c = component; c != nullptr; c = c->getParentComponent())
-            if (c == slider)
+            if (c == &sliders[(size_t) row])
                 return row;
     }
 
@@ -282,8 +263,7 @@ int AdvancedOverlayComponent::rowOfComponent (juce::Component* component) const
 
 void AdvancedOverlayComponent::updateValueText (int row)
 {
-    if (auto* slider = sliders[(size_t) row])
-        valueLabels[(size_t) row].setText (readoutText (row, slider->getValue()), juce::dontSendNotification);
+    valueLabels[(size_t) row].setText (readoutText (row, sliders[(size_t) row].getValue()), juce::dontSendNotification);
 }
 
 void AdvancedOverlayComponent::setValueState (int row, ValueLabelState state)
@@ -298,11 +278,10 @@ void AdvancedOverlayComponent::mouseDown (const juce::MouseEvent& e)
 
     if (row >= 0)
     {
-        auto* slider = sliders[(size_t) row];
         const bool reset = e.mods.isAltDown() || e.getNumberOfClicks() >= 2;
 
         if (reset)
-            slider->setValue (rowDefault (row), juce::sendNotificationSync);
+            sliders[(size_t) row].setValue (rowDefault (row), juce::sendNotificationSync);
 
         updateValueText (row);
 

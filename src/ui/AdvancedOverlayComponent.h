@@ -10,9 +10,10 @@
 #include <functional>
 
 // The "ADVANCED" settings sheet: a dark veil over the window with a glass panel
-// holding the four analysis sliders (owned by the main component), six option
-// toggles, CLOSE and the version text. A slider shows its value beside it from
-// the press until two seconds after the release.
+// holding the four analysis sliders with their captions, six option toggles,
+// CLOSE and the version text; it owns them all and reports a change of any of
+// them through onOptionChanged. A slider shows its value beside it from the
+// press until two seconds after the release.
 class AdvancedOverlayComponent : public juce::Component,
                                  public juce::Timer
 {
@@ -35,11 +36,7 @@ public:
 
     static constexpr int numSliderRows = 4;
 
-    AdvancedOverlayComponent (juce::Label* nameLabel1, juce::Slider* slider1,
-                              juce::Label* nameLabel2, juce::Slider* slider2,
-                              juce::Label* nameLabel3, juce::Slider* slider3,
-                              juce::Label* nameLabel4, juce::Slider* slider4,
-                              std::function<void()> onClose);
+    explicit AdvancedOverlayComponent (std::function<void()> onClose);
     ~AdvancedOverlayComponent() override;
 
     // Enables or disables the toggles, their labels and the sliders, and dims the
@@ -56,7 +53,12 @@ public:
     void setClock (MillisecondClock newClock) { clock = std::move (newClock); }
 
     std::function<void()> onClose;
+    // Called whenever a toggle is clicked or a slider's value changes.
     std::function<void()> onOptionChanged;
+
+    OrvFineSlider& getSlider (int row) { return sliders[(size_t) row]; }
+    const OrvFineSlider& getSlider (int row) const { return sliders[(size_t) row]; }
+    juce::Label& getNameLabel (int row) { return nameLabels[(size_t) row]; }
 
     juce::ToggleButton& getToggle (int row) { return toggles[(size_t) row]; }
     const juce::ToggleButton& getToggle (int row) const { return toggles[(size_t) row]; }
@@ -73,22 +75,23 @@ public:
     // The reset value of slider row 0..3.
     static double rowDefault (int row);
 
-    // Gives slider row 0..3 and its caption label what the window builds them
-    // with: caption, component name, range and step, initial and reset value
-    // (double-click or Alt-click), no text box, and the fine-drag set-up.
-    static void setUpSliderRow (int row, juce::Label& caption, OrvFineSlider& slider);
 
     static juce::String versionText();
 
 private:
+    // Gives slider row 0..3 and its caption label their caption, component name,
+    // range and step, initial and reset value (double-click or Alt-click), no
+    // text box, and the fine-drag set-up.
+    static void setUpSliderRow (int row, juce::Label& caption, OrvFineSlider& slider);
+
     int rowOfComponent (juce::Component* component) const;
     void updateValueText (int row);
     void setValueState (int row, ValueLabelState state);
     juce::uint32 now() const { return clock(); }
 
     juce::TextButton closeButton { "Close" };
-    std::array<juce::Label*, numSliderRows> nameLabels {};
-    std::array<juce::Slider*, numSliderRows> sliders {};
+    std::array<juce::Label, numSliderRows> nameLabels;
+    std::array<OrvFineSlider, numSliderRows> sliders;
     std::array<juce::ToggleButton, numToggleRows> toggles;
     std::array<HoverToggleLabel, numToggleRows> toggleLabels;
     std::array<juce::Label, numSliderRows> valueLabels;

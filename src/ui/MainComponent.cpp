@@ -1,7 +1,6 @@
-// Construction, layout, painting, the settings controls and their persistence.
+// Construction, layout, painting, start-up and shut-down.
 
 #include "ui/MainComponent.h"
-#include "ui/MainComponentThreads.h"
 
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/EmbeddedImages.h"
@@ -19,9 +18,6 @@ namespace
     };
 
     constexpr bool optionRowInitialStates[] = { false, true, false, false };
-
-    constexpr float dimmedAlpha = 0.45f;
-    constexpr float disabledNormaliseAlpha = 0.35f;
 
     void setUpComboBox (juce::ComboBox& box, const ChoiceItem* items, size_t count)
     {
@@ -63,20 +59,19 @@ void MainComponent::StartupCurtain::paint (juce::Graphics& g)
 //==============================================================================
 juce::File MainComponent::defaultSettingsFile()
 {
-    return settingsFileOptions().getDefaultFile();
+    return SettingsFile::defaultFile();
 }
 
 MainComponent::MainComponent (const juce::File& settingsFile)
-    : settingsOverlay (&analysisLabels[0], &analysisSliders[0], &analysisLabels[1], &analysisSliders[1],
-                       &analysisLabels[2], &analysisSliders[2], &analysisLabels[3], &analysisSliders[3],
-                       [this]
+    : settingsOverlay ([this]
                        {
                            settingsOverlay.setVisible (false);
                            repaint();
                        }),
       progressLogo (&progress),
       dropZone ([this] (const juce::File& folder) { onFolderSelected (folder); },
-                [this] { chooseTargetFolder(); })
+                [this] { chooseTargetFolder(); }),
+      controller (settingsFile, RunController::Workers::threads())
 {
     lookAndFeel = std::make_unique<OrvLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
@@ -90,27 +85,22 @@ MainComponent::MainComponent (const juce::File& settingsFile)
 
     addMouseListener (this, true);
 
-    propertiesFile = std::make_unique<juce::PropertiesFile> (settingsFile, settingsFileOptions());
-    loadSettings();
+    // The saved settings, as the controller read them from their file.
+    applyControlValues (controller.getControlValues());
+    applyNormaliseBoxText();
+    refreshNormaliseControls();
+    updateNormaliseLabel();
+    refreshSkipToggle();
 
     setSize (windowWidth, windowHeight);
 
-    showInitialState();
+    listenToController();
+    showRunView();
 
     startupCurtain.setVisible (true);
     startupCurtain.toFront (false);
 
     juce::Component::SafePointer<MainComponent> self (this);
-
-    // A run's end, an error and the like are collected as soon as they are posted.
-    threadMessages->setWakeUp ([self]
-                               {
-                                   juce::MessageManager::callAsync ([self]
-                                                                    {
-                                                                        if (self != nullptr)
-                                                                            self->deliverThreadMessages();
-                                                                    });
-                               });
 
     startupSplash.start ([self]
                          {
@@ -130,15 +120,12 @@ MainComponent::MainComponent (const juce::File& settingsFile)
 
 MainComponent::~MainComponent()
 {
-    saveSettings();
+    // The controller saves the settings and stops the workers when it goes, and
+    // tells the window nothing more.
+    controller.setEvents ({});
 
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
-
-    threadMessageTimer.stopTimer();
-    stopAndDelete (preflightThread);
-    stopAndDelete (processingThread);
-    endingThreads.clear(); // each waits for its thread to end
 
     // Dialogs still open are children that use the look-and-feel of their panel;
     // they go before the rest of the members.
@@ -211,8 +198,6 @@ void MainComponent::setUpControls()
     addAndMakeVisible (statusLabel);
 
     addAndMakeVisible (dropZone);
-
-    setUpAnalysisSliders();
 
     settingsOverlay.onOptionChanged = [this] { onSettingsChanged(); };
     addChildComponent (settingsOverlay);
@@ -310,32 +295,6 @@ void MainComponent::setUpNormaliseControls()
     applyNormaliseBoxText();
 }
 
-void MainComponent::setUpAnalysisSliders()
-{
-    for (int row = 0; row < AdvancedOverlayComponent::numSliderRows; ++row)
-    {
-        auto& slider = analysisSliders[(size_t) row];
-        AdvancedOverlayComponent::setUpSliderRow (row, analysisLabels[(size_t) row], slider);
-        slider.onValueChange = [this] { onSettingsChanged(); };
-    }
-}
-
-void MainComponent::switchNormaliseOn()
-{
-    if (normaliseToggle.getToggleState())
-        return;
-
-    normaliseToggle.setToggleState (true, juce::sendNotificationSync);
-    refreshNormaliseControls();
-    updateNormaliseLabel();
-    onSettingsChanged();
-}
-
-void MainComponent::applyNormaliseBoxText()
-{
-    normaliseTargetBox.setText (juce::String (normaliseTargetSlider.getValue(), 1), juce::dontSendNotification);
-}
-
 //==============================================================================
 void MainComponent::resized()
 {
@@ -406,167 +365,3 @@ void MainComponent::paint (juce::Graphics& g)
     paintPanel (terminalPanel, outlineGrey);
 }
 
-//==============================================================================
-void MainComponent::setControlsEnabled (bool enabled)
-{
-    controlsEnabled = enabled;
-
-    for (auto* c : std::initializer_list<juce::Component*> { &sampleRateBox, &bitDepthBox,
-                                                            &normaliseTargetSlider, &settingsAreaButton })
-        c->setEnabled (enabled);
-
-    for (int row : { prefixRow, sameFolderRow, normaliseRow })
-    {
-        optionToggles[(size_t) row]->setEnabled (enabled);
-        optionLabels[(size_t) row].setEnabled (enabled);
-        optionLabels[(size_t) row].setAlpha (enabled ? 1.0f : dimmedAlpha);
-    }
-
-    settingsOverlay.setControlsEnabled (enabled);
-
-    refreshNormaliseControls();
-    refreshSkipToggle();
-}
-
-void MainComponent::refreshSkipToggle()
-{
-    const bool active = controlsEnabled
-                        && settingsOverlay.getToggle (AdvancedOverlayComponent::detectDupEmptyRow).getToggleState();
-    const auto alpha = active ? 1.0f : dimmedAlpha;
-
-    skipToggle.setEnabled (active);
-    skipToggle.setAlpha (alpha);
-    optionLabels[skipRow].setEnabled (active);
-    optionLabels[skipRow].setAlpha (alpha);
-}
-
-void MainComponent::refreshNormaliseControls()
-{
-    const bool on = normaliseToggle.getToggleState();
-    const auto alpha = ! controlsEnabled ? disabledNormaliseAlpha : (on ? 1.0f : dimmedAlpha);
-
-    for (auto* c : std::initializer_list<juce::Component*> { &normaliseTargetSlider, &normaliseTargetBox })
-    {
-        c->setEnabled (controlsEnabled);
-        c->setAlpha (alpha);
-    }
-
-    auto& s = normaliseTargetSlider;
-    s.setColour (juce::Slider::thumbColourId, on ? accentPink : outlineGrey.brighter (0.35f));
-    s.setColour (juce::Slider::trackColourId, on ? juce::Colour (0xd9ffffff) : juce::Colour (0xd94c4c4c));
-    s.setColour (juce::Slider::rotarySliderFillColourId, on ? accentPink : outlineGrey);
-    s.setColour (juce::Slider::rotarySliderOutlineColourId, on ? juce::Colour (0x66ffffff) : juce::Colour (0x8c4c4c4c));
-
-    auto& box = normaliseTargetBox;
-    box.setColour (juce::TextEditor::textColourId, on ? opaqueWhite : outlineGrey.brighter (0.45f));
-    box.applyColourToAllText (box.findColour (juce::TextEditor::textColourId));
-    box.setColour (juce::TextEditor::backgroundColourId, on ? opaqueBlack : juce::Colour (0xff222222));
-
-    s.repaint();
-    box.repaint();
-}
-
-juce::String MainComponent::normaliseLabelText (bool normaliseOn, double targetDb)
-{
-    return normaliseOn ? "Normalise to " + juce::String (targetDb, 1) + " dBFS" : juce::String ("Normalise to...");
-}
-
-void MainComponent::updateNormaliseLabel()
-{
-    optionLabels[normaliseRow].setText (normaliseLabelText (normaliseToggle.getToggleState(),
-                                                            normaliseTargetSlider.getValue()),
-                                        juce::dontSendNotification);
-}
-
-void MainComponent::toggleSettingsOverlay()
-{
-    if (settingsOverlay.isVisible())
-    {
-        settingsOverlay.setVisible (false);
-    }
-    else
-    {
-        settingsOverlay.setVisible (true);
-        settingsOverlay.toFront (settingsOverlay.isShowing());
-        resized();
-    }
-
-    repaint();
-}
-
-//==============================================================================
-template <typename Self, typename Visit>
-void MainComponent::forEachSettingControl (Self& self, Visit&& visit)
-{
-    using Overlay = AdvancedOverlayComponent;
-    auto& overlay = self.settingsOverlay;
-
-    visit (&ControlValues::sampleRateId, self.sampleRateBox);
-    visit (&ControlValues::bitDepthId, self.bitDepthBox);
-    visit (&ControlValues::prefixSequential, self.prefixToggle);
-    visit (&ControlValues::skipEmptyAndDup, self.skipToggle);
-    visit (&ControlValues::keepSameFolder, self.sameFolderToggle);
-    visit (&ControlValues::normaliseOn, self.normaliseToggle);
-    visit (&ControlValues::normaliseTargetDb, self.normaliseTargetSlider);
-    visit (&ControlValues::corrThreshold, self.analysisSliders[0]);
-    visit (&ControlValues::midSideTrigger, self.analysisSliders[1]);
-    visit (&ControlValues::chunkSeconds, self.analysisSliders[2]);
-    visit (&ControlValues::pannedMonoMaxDiffDb, self.analysisSliders[3]);
-    visit (&ControlValues::appendMono, overlay.getToggle (Overlay::appendMonoRow));
-    visit (&ControlValues::detectDupEmpty, overlay.getToggle (Overlay::detectDupEmptyRow));
-    visit (&ControlValues::detectClipped, overlay.getToggle (Overlay::detectClippedRow));
-    visit (&ControlValues::includeSubfolders, overlay.getToggle (Overlay::includeSubfoldersRow));
-    visit (&ControlValues::joinLRMonoPairs, overlay.getToggle (Overlay::joinLRMonoPairsRow));
-    visit (&ControlValues::stripSilentStereoSide, overlay.getToggle (Overlay::stripSilentStereoSideRow));
-}
-
-ControlValues MainComponent::getControlValues() const
-{
-    ControlValues c;
-
-    forEachSettingControl (*this, Overloaded {
-        [&c] (bool ControlValues::* setting, const juce::Button& toggle) { c.*setting = toggle.getToggleState(); },
-        [&c] (double ControlValues::* setting, const juce::Slider& slider) { c.*setting = slider.getValue(); },
-        [&c] (int ControlValues::* setting, const juce::ComboBox& box) { c.*setting = box.getSelectedId(); } });
-
-    return c;
-}
-
-void MainComponent::applyControlValues (const ControlValues& c)
-{
-    const auto quietly = juce::dontSendNotification;
-
-    forEachSettingControl (*this, Overloaded {
-        [&] (bool ControlValues::* setting, juce::Button& toggle) { toggle.setToggleState (c.*setting, quietly); },
-        [&] (double ControlValues::* setting, juce::Slider& slider) { slider.setValue (c.*setting, quietly); },
-        [&] (int ControlValues::* setting, juce::ComboBox& box) { box.setSelectedId (c.*setting, quietly); } });
-}
-
-RunSettings MainComponent::captureRunSettings() const
-{
-    return ::captureRunSettings (getControlValues());
-}
-
-void MainComponent::loadSettings()
-{
-    if (propertiesFile == nullptr)
-        return;
-
-    loadingSettings = true;
-    applyControlValues (loadControlValues (*propertiesFile, getControlValues()));
-    applyNormaliseBoxText();
-    refreshNormaliseControls();
-    updateNormaliseLabel();
-    loadingSettings = false;
-
-    refreshSkipToggle();
-}
-
-void MainComponent::saveSettings()
-{
-    if (loadingSettings || propertiesFile == nullptr)
-        return;
-
-    saveControlValues (*propertiesFile, getControlValues());
-    propertiesFile->saveIfNeeded();
-}

@@ -10,7 +10,6 @@
 #include "ui/OrvFineSlider.h"
 #include "ui/ProgressLogoComponent.h"
 #include "ui/RichTerminal.h"
-#include "ui/RunMailbox.h"
 #include "ui/SaveLogChoice.h"
 #include "ui/ScaledImage.h"
 #include "ui/StartStopButton.h"
@@ -18,13 +17,12 @@
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 
-#include "analysis/MeasuredFiles.h"
+#include "runs/RunController.h"
+
 #include "model/RunSettings.h"
 #include "model/SettingsStore.h"
-#include "processing/RunOutcome.h"
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -33,22 +31,19 @@
 // the terminal with SAVE LOG on the right; the settings overlay, the embedded
 // dialogs, the start-up splash and the click flash on top.
 //
-// Its definition is split by concern: MainComponent.cpp (construction, layout,
-// painting, controls and settings), MainComponentRuns.cpp (the run state
-// machine and the thread messages), MainComponentFeedback.cpp (hover and click
-// feedback, the dialog stack) and MainComponentThreads.cpp (the worker threads).
-//
-// The worker threads never wait for the message thread: what they report goes
-// into a RunMailbox, which a timer empties a slice at a time while a worker
-// exists, so the window stays responsive however large the library.
+// The runs themselves (state, workers, settings file) belong to its
+// RunController; the window draws the controller's view and passes the user's
+// actions on. Its definition is split by concern, each file calling only those
+// listed after it:
+//   MainComponent.cpp          construction, layout, painting, start-up and shut-down
+//   MainComponentRuns.cpp      the controller's view and events, the choosers, SAVE LOG, SHOW FOLDER
+//   MainComponentFeedback.cpp  hover and click feedback
+//   MainComponentControls.cpp  the setting controls, their rules and values
+//   MainComponentLayers.cpp    the settings overlay, the dialog stack and the order of the top layers
 class MainComponent : public juce::Component,
                       public OrvDialog::EmbeddedDialogParent
 {
 public:
-    class FolderScanThread;
-    class ScanThread;
-    class LogWriterThread;
-
     // The settings live in `settingsFile`; by default the user's Chanfold.settings.
     explicit MainComponent (const juce::File& settingsFile = defaultSettingsFile());
     ~MainComponent() override;
@@ -72,24 +67,16 @@ public:
     void toggleSettingsOverlay();
     void showSaveLogButton();
 
-    void loadSettings();
-    void saveSettings();
     chanfold::ControlValues getControlValues() const;
-    chanfold::RunSettings captureRunSettings() const;
+    chanfold::RunSettings captureRunSettings() const { return controller.captureRunSettings(); }
 
-    // --- Run state machine ------------------------------------------------------
-    void onStartClicked();
-    void onFolderSelected (const juce::File& folder);
+    // --- Runs -------------------------------------------------------------------
+    void onStartClicked() { controller.startOrStop(); }
+    void onFolderSelected (const juce::File& folder) { controller.chooseFolder (folder); }
     void chooseTargetFolder();
     // Where the folder chooser opens: the last target folder, else the home folder
     // (never the working directory, where the chooser would open without one).
     juce::File folderChooserStart() const;
-    void startPreflight();
-    void stopPreflight();
-    void startProcessing();
-    void stopProcessing();
-    void showFilesReady();
-    void showInitialState();
     void onSettingsChanged();
     void revealOutputFolder();
     void saveLog();
@@ -101,29 +88,15 @@ public:
     // tens of megabytes) and then says in a dialog whether it worked.
     void saveLogLinesTo (const juce::File& target, std::vector<juce::String> lines);
 
-    // Writes the last preflight's report in the form to `target` on the same kind
-    // of thread, and then says in a dialog whether it worked.
+    // Writes the last preflight's report in the form to `target` the same way.
     void saveReportTo (const juce::File& target, chanfold::ReportFormat format);
 
-    // Runs the write on a log writer thread, then shows the one text or the other.
-    void startLogWriter (std::function<bool()> write, const juce::String& savedText, const juce::String& failedText);
-
-    // The last finished preflight's records, or null.
-    const chanfold::CollectedReport* getPreflightReport() const noexcept { return preflightReport.get(); }
-
-    // Writes each line followed by a line end as UTF-8 with CR LF line ends,
-    // through a temporary file that then replaces `target`. True when the
-    // replacement succeeded.
-    static bool writeLogText (const juce::File& target, const std::vector<juce::String>& lines);
-
-    // The file SAVE LOG writes for a name the user chose: ".txt" added when the
-    // name has no extension.
-    static juce::File logFileForChoice (const juce::File& chosen);
+    chanfold::RunController& getRunController() noexcept { return controller; }
 
     // --- Embedded dialogs -------------------------------------------------------
     juce::Component* pushEmbeddedDialog (std::unique_ptr<juce::Component> dialog) override;
     void removeEmbeddedDialog (juce::Component* dialog) override;
-    int getDialogCount() const override { return dialogCount.load(); }
+    int getDialogCount() const override { return (int) dialogStack.size(); }
     juce::Component* getTopDialog() const { return topDialog.getComponent(); }
     void restackOverlays();
 
@@ -144,7 +117,7 @@ public:
     HoverToggleLabel& getOptionLabel (int row) noexcept { return optionLabels[(size_t) row]; }
     OrvFineSlider& getNormaliseTargetSlider() noexcept { return normaliseTargetSlider; }
     juce::TextEditor& getNormaliseTargetBox() noexcept { return normaliseTargetBox; }
-    OrvFineSlider& getAnalysisSlider (int row) noexcept { return analysisSliders[(size_t) row]; }
+    OrvFineSlider& getAnalysisSlider (int row) noexcept { return settingsOverlay.getSlider (row); }
     AdvancedOverlayComponent& getSettingsOverlay() noexcept { return settingsOverlay; }
     ProgressLogoComponent& getProgressLogo() noexcept { return progressLogo; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
@@ -156,18 +129,9 @@ public:
     juce::Rectangle<int> getStatusPanel() const noexcept { return statusPanel; }
     juce::Rectangle<int> getTerminalPanel() const noexcept { return terminalPanel; }
 
-    const juce::File& getTargetFolder() const noexcept { return targetFolder; }
-    const juce::File& getLastOutputFolder() const noexcept { return lastOutputFolder; }
     bool isOpeningFolder() const noexcept { return folderOpener.isBusy(); }
-    const juce::File& getLastLogFile() const noexcept { return lastLogFile; }
-    const std::vector<juce::File>& getPreflightFiles() const noexcept { return preflightFiles; }
-    bool isPreflightStale() const noexcept { return preflightStale; }
     bool areControlsEnabled() const noexcept { return controlsEnabled; }
-    int getSettingsVersion() const noexcept { return settingsVersion; }
     double getProgress() const noexcept { return progress; }
-    bool isPreflightRunning() const noexcept { return preflightThread != nullptr; }
-    bool isProcessingRunning() const noexcept { return processingThread != nullptr; }
-    int getNumEndingThreads() const noexcept { return (int) endingThreads.size(); }
     bool hasFolderChooser() const noexcept { return folderChooser != nullptr; }
 
     // Option rows of the left column, top to bottom.
@@ -186,10 +150,20 @@ private:
         void mouseDown (const juce::MouseEvent&) override {}
     };
 
+    // --- Construction (MainComponent.cpp) ---------------------------------------
     void setUpControls();
     void setUpOptionRow (int row, const char* text);
     void setUpNormaliseControls();
-    void setUpAnalysisSliders();
+
+    // --- Runs (MainComponentRuns.cpp) -------------------------------------------
+    // Connects the controller's events to the window.
+    void listenToController();
+    // Shows what changed in the controller's view since it was last shown.
+    void showRunView();
+    void showRunFinished (const juce::String& sentence);
+    void showRunFailed (const juce::String& message);
+
+    // --- Controls (MainComponentControls.cpp) -----------------------------------
     void switchNormaliseOn();
     void applyNormaliseBoxText();
     void applyControlValues (const chanfold::ControlValues& values);
@@ -199,45 +173,6 @@ private:
     template <typename Self, typename Visit>
     static void forEachSettingControl (Self& self, Visit&& visit);
 
-    void setStatus (const juce::String& text);
-    void repaintProgress();
-
-    // Sets the thread's stop flag and lets it end by itself; it is deleted once
-    // it has ended.
-    template <typename ThreadType>
-    void stopAndDelete (std::unique_ptr<ThreadType>& thread);
-    void deleteEndedThreads();
-
-    // Hands what the workers posted to the handlers below, for at most one slice
-    // of time; called by a timer while a worker exists or something waits.
-    void deliverThreadMessages();
-    void startDeliveringThreadMessages();
-
-    // Thread messages, on the message thread.
-    void handlePreflightProgress (int generation, int current, int total);
-    void handlePreflightUpdate (int generation, const chanfold::ReportUpdate& update);
-    void handlePreflightFinished (int generation, int version, std::vector<juce::File> files,
-                                  std::shared_ptr<const chanfold::MeasuredFiles> measured,
-                                  std::shared_ptr<const chanfold::CollectedReport> report);
-    void handleProcessingLogLines (int generation, const chanfold::KindedLines& lines);
-    // Appends the log lines that wait to the terminal.
-    void showPendingLogLines();
-    void handleProcessingProgress (int generation, int number, int total, const juce::String& name);
-    void handleProcessingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
-    void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
-                                   const chanfold::RunOutcome& outcome);
-    void handleProcessingError (int generation, const juce::String& message);
-
-    class ThreadMessageTimer : public juce::Timer
-    {
-    public:
-        explicit ThreadMessageTimer (MainComponent& c) : owner (c) {}
-        void timerCallback() override { owner.deliverThreadMessages(); }
-
-    private:
-        MainComponent& owner;
-    };
-
     // --- Members, in construction order ------------------------------------------
     std::unique_ptr<OrvLookAndFeel> lookAndFeel;
 
@@ -246,8 +181,6 @@ private:
     juce::TextButton showFolderButton;
     juce::TextButton saveLogButton;
 
-    std::array<juce::Label, AdvancedOverlayComponent::numSliderRows> analysisLabels;
-    std::array<OrvFineSlider, AdvancedOverlayComponent::numSliderRows> analysisSliders;
     AdvancedOverlayComponent settingsOverlay;
 
     juce::Label sampleRateLabel;
@@ -272,7 +205,6 @@ private:
     ScaledImage backgroundImage { juce::Image::RGB };
     juce::Image splashImage;
 
-    std::atomic<int> dialogCount { 0 };
     juce::Component::SafePointer<juce::Component> topDialog;
     std::vector<std::unique_ptr<juce::Component>> dialogStack;
 
@@ -283,46 +215,12 @@ private:
     AlphaFadeInAnimator saveLogFader;
     bool saveLogButtonShown = false;
 
-    std::unique_ptr<juce::PropertiesFile> propertiesFile;
-
-    // --- Run state ----------------------------------------------------------------
-    juce::File targetFolder;
-    juce::File lastOutputFolder;
-    juce::File lastLogFile;
-    std::vector<juce::File> preflightFiles;
-    std::shared_ptr<const chanfold::MeasuredFiles> preflightMeasurements;   // what the preflight measured of them
-    std::shared_ptr<const chanfold::CollectedReport> preflightReport;       // its records, for SAVE LOG
-    bool preflightStale = true;
-    bool startAfterPreflight = false;
+    // The runs, the settings and their file: everything but the drawing.
+    chanfold::RunController controller;
+    chanfold::RunView shownView;        // what the widgets show of the controller's view
     bool controlsEnabled = true;
-    int settingsVersion = 0;
-    bool loadingSettings = false;
-    int runGeneration = 0;
-    double progress = 0.0;
-    std::unique_ptr<FolderScanThread> preflightThread;
-    std::unique_ptr<ScanThread> processingThread;
+    double progress = 0.0;              // drawn by the progress logo
 
-    // Stopped or finished workers and log writers that have not ended yet,
-    // deleted once they have.
-    std::vector<std::unique_ptr<juce::Thread>> endingThreads;
-
-    // What the workers posted, waiting for the message thread; shared with their
-    // callbacks, which may outlive the component.
-    std::shared_ptr<RunMailbox> threadMessages = std::make_shared<RunMailbox>();
-    ThreadMessageTimer threadMessageTimer { *this };
-
-    // The run generation when the terminal's report was started: log lines of a
-    // processing run abandoned before it belong to an earlier report.
-    int terminalGeneration = 0;
-
-    // Log lines wait here between two terminal updates, at most
-    // logLinesIntervalMs apart: a run of many small files logs far more lines
-    // per second than anyone reads, and every terminal update redraws the lines
-    // on screen. They are shown before anything else changes the terminal, so
-    // the order stays that of the log.
-    chanfold::KindedLines pendingLogLines;
-    double logLinesShownMs = 0.0;
-    static constexpr double logLinesIntervalMs = 100.0;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
     FolderOpener folderOpener;

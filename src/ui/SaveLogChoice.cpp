@@ -49,14 +49,3 @@ juce::File fileForSaveLogChoice (const juce::File& chosen, SaveLogChoice choice)
 
     return chosen;
 }
-
-bool writeReportFile (const CollectedReport& report, ReportFormat format, const juce::File& target)
-{
-    ReportFile file (target);
-
-    if (! file.isOpen())
-        return false;
-
-    report.writeTo (format, file.sink());
-    return file.commit();
-}

@@ -28,7 +28,3 @@ juce::String filePatternOf (SaveLogChoice choice);
 // The file to write for a name the user chose: the choice's extension added when
 // the name has none.
 juce::File fileForSaveLogChoice (const juce::File& chosen, SaveLogChoice choice);
-
-// Writes the report in the form through a temporary file that then replaces
-// target. True when the replacement succeeded.
-bool writeReportFile (const chanfold::CollectedReport& report, chanfold::ReportFormat format, const juce::File& target);

@@ -137,11 +137,11 @@ TEST (Launch, TheWindowOpensWithTheFolderAndItsPreflightStarted)
     auto* main = dynamic_cast<MainComponent*> (window->getContentComponent());
     ASSERT_NE (main, nullptr);
 
-    EXPECT_EQ (main->getTargetFolder(), folders.library);
+    EXPECT_EQ (main->getRunController().getTargetFolder(), folders.library);
     EXPECT_EQ (main->getDialogCount(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return ! main->isPreflightRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->getRunController().isPreflightRunning(); }));
     EXPECT_EQ (main->getStatusLabel().getText(), "Files ready\nClick on START to start the process");
-    EXPECT_EQ (main->getPreflightFiles(), std::vector<juce::File> { folders.sample });
+    EXPECT_EQ (main->getRunController().getPreflightFiles(), std::vector<juce::File> { folders.sample });
 
     // The chooser now starts at that folder.
     EXPECT_EQ (main->folderChooserStart(), folders.library);
@@ -162,12 +162,12 @@ TEST (Launch, AFileOpensItsFolderAndTheWindowSaysSo)
         dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (0))->getContentComponent());
     ASSERT_NE (main, nullptr);
 
-    EXPECT_EQ (main->getTargetFolder(), folders.library);
+    EXPECT_EQ (main->getRunController().getTargetFolder(), folders.library);
     EXPECT_EQ (main->getDialogCount(), 1);
     EXPECT_EQ (dialogMessage (*main), "Kick.wav is a file, so the folder it is in was opened:\n"
                                           + folders.library.getFullPathName());
-    ASSERT_TRUE (pumpUntil ([&] { return ! main->isPreflightRunning(); }));
-    EXPECT_EQ (main->getPreflightFiles(), std::vector<juce::File> { folders.sample });
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->getRunController().isPreflightRunning(); }));
+    EXPECT_EQ (main->getRunController().getPreflightFiles(), std::vector<juce::File> { folders.sample });
 
     app->shutdown();
 }
@@ -185,8 +185,8 @@ TEST (Launch, ASecondArgumentOpensNothingAndTheWindowSaysWhy)
         dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (0))->getContentComponent());
     ASSERT_NE (main, nullptr);
 
-    EXPECT_EQ (main->getTargetFolder(), juce::File());
-    EXPECT_FALSE (main->isPreflightRunning());
+    EXPECT_EQ (main->getRunController().getTargetFolder(), juce::File());
+    EXPECT_FALSE (main->getRunController().isPreflightRunning());
     EXPECT_EQ (main->getStatusLabel().getText(), "Set target folder to begin.");
     EXPECT_EQ (dialogMessage (*main),
                "One folder at a time: 2 were given. Choose one with Ctrl+O or drop it on the window.");
@@ -207,7 +207,7 @@ TEST (FolderChooser, StartsAtTheLastTargetWhileItExistsElseAtHome)
 
     c.onFolderSelected (library.path());
     EXPECT_EQ (c.folderChooserStart(), library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.getRunController().isPreflightRunning(); }));
 
     ASSERT_TRUE (library.path().deleteRecursively());
     EXPECT_EQ (c.folderChooserStart(), home.path());
@@ -224,7 +224,7 @@ TEST (FolderChooser, OpensAtItsStartFolder)
     ScopedHome scopedHome (home.path());
     MainComponent c (settings.file ("Chanfold.settings"));
     c.onFolderSelected (library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.getRunController().isPreflightRunning(); }));
 
     c.chooseTargetFolder();
 

@@ -1,5 +1,7 @@
-// The real main component, driven in-process: settings persistence, the run
-// state machine with its worker threads, the commands, the layout and SAVE LOG.
+// The real main component, driven in-process with its real worker threads: the
+// controls and their settings, the layout, what the window shows of a run from
+// start to end, the commands, the dialogs and SAVE LOG. The run controller's own
+// transitions are tested without a window in tests/runs.
 
 #include "ui/lookandfeel/ConfirmContent.h"
 #include "ui/lookandfeel/EmbeddedDialogHost.h"
@@ -87,7 +89,7 @@ namespace
             writeLibrary (library);
             auto c = std::make_unique<MainComponent> (settingsFile);
             c->onFolderSelected (library.path());
-            EXPECT_TRUE (pumpUntil ([&] { return ! c->isPreflightRunning(); }));
+            EXPECT_TRUE (pumpUntil ([&] { return ! c->getRunController().isPreflightRunning(); }));
             EXPECT_EQ (status (*c), "Files ready\nClick on START to start the process");
             return c;
         }
@@ -163,7 +165,7 @@ TEST_F (MainComponentFixture, LoadingClampsStoredValuesAndNeverSavesOrCountsACha
         EXPECT_NEAR (c.getOptionLabel (MainComponent::skipRow).getAlpha(), 0.45f, 0.005f);
         EXPECT_FALSE (c.captureRunSettings().skipEmptyAndDup);
 
-        EXPECT_EQ (c.getSettingsVersion(), 0);
+        EXPECT_EQ (c.getRunController().getSettingsVersion(), 0);
         EXPECT_EQ (settingsFile.loadFileAsString(), before);
     }
 }
@@ -173,8 +175,8 @@ TEST_F (MainComponentFixture, AChangedSettingIsSavedAtOnceAndMarksTheListStale)
     MainComponent c (settingsFile);
     c.getBitDepthBox().setSelectedId (3, juce::sendNotificationSync);
 
-    EXPECT_EQ (c.getSettingsVersion(), 1);
-    EXPECT_TRUE (c.isPreflightStale());
+    EXPECT_EQ (c.getRunController().getSettingsVersion(), 1);
+    EXPECT_TRUE (c.getRunController().isPreflightStale());
     EXPECT_EQ (status (c), "Set target folder to begin.") << "no folder yet: the status stays";
 
     juce::PropertiesFile saved (settingsFile, settingsFileOptions());
@@ -266,8 +268,8 @@ TEST_F (MainComponentFixture, ChoosingAFolderRunsThePreflightToFilesReady)
 {
     auto c = componentWithFilesReady();
 
-    EXPECT_EQ (c->getPreflightFiles().size(), 3u);
-    EXPECT_FALSE (c->isPreflightStale());
+    EXPECT_EQ (c->getRunController().getPreflightFiles().size(), 3u);
+    EXPECT_FALSE (c->getRunController().isPreflightStale());
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_TRUE (c->getSaveLogButton().isVisible());
     EXPECT_TRUE (c->getTerminal().getPlainText().contains ("Preflight summary:"));
@@ -276,7 +278,7 @@ TEST_F (MainComponentFixture, ChoosingAFolderRunsThePreflightToFilesReady)
     // A change once the list is ready says so, and START will refresh.
     c->getOptionToggle (MainComponent::prefixRow).setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (status (*c), "Settings changed. Click START to refresh preflight and process.");
-    EXPECT_TRUE (c->isPreflightStale());
+    EXPECT_TRUE (c->getRunController().isPreflightStale());
 }
 
 TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
@@ -284,9 +286,9 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
     auto c = componentWithFilesReady();
 
     c->onStartClicked();
-    EXPECT_TRUE (c->isProcessingRunning());
+    EXPECT_TRUE (c->getRunController().isProcessingRunning());
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "STOP");
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
 
     EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
@@ -297,8 +299,8 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
 
     const auto outputs = outputFolders (library.path());
     ASSERT_EQ (outputs.size(), 1);
-    EXPECT_EQ (c->getLastOutputFolder(), outputs[0]);
-    EXPECT_TRUE (c->getLastLogFile().existsAsFile());
+    EXPECT_EQ (c->getRunController().getLastOutputFolder(), outputs[0]);
+    EXPECT_TRUE (c->getRunController().getLastLogFile().existsAsFile());
     EXPECT_TRUE (outputs[0].getChildFile ("Mono Files/Kick.wav").existsAsFile());
     EXPECT_TRUE (outputs[0].getChildFile ("Stereo Files/Pad.wav").existsAsFile());
     EXPECT_TRUE (c->getTerminal().getPlainText().contains ("Processed: 001"));
@@ -319,7 +321,7 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
 
     // START again processes the same list into a new output folder.
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
     EXPECT_EQ (outputFolders (library.path()).size(), 2);
 }
 
@@ -330,10 +332,10 @@ TEST_F (MainComponentFixture, TheTerminalShowsEveryLogLineInOrderThoughTheyArriv
     MainComponent c (settingsFile);
 
     c.onFolderSelected (library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.getRunController().isPreflightRunning(); }, 60000));
     const auto reportLines = c.getTerminal().getNumLines();
     c.onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isProcessingRunning(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.getRunController().isProcessingRunning(); }, 60000));
 
     // Shown at the latest with the completion dialog: the terminal below the
     // report is the run log, line for line (wrapped as the terminal wraps).
@@ -342,7 +344,7 @@ TEST_F (MainComponentFixture, TheTerminalShowsEveryLogLineInOrderThoughTheyArriv
     shown.removeRange (0, reportLines);
     juce::StringArray logged;
 
-    for (const auto& line : juce::StringArray::fromLines (c.getLastLogFile().loadFileAsString()))
+    for (const auto& line : juce::StringArray::fromLines (c.getRunController().getLastLogFile().loadFileAsString()))
         logged.addArray (wrapTerminalLine (line));
 
     while (shown.size() > 0 && shown[shown.size() - 1].isEmpty())
@@ -355,74 +357,15 @@ TEST_F (MainComponentFixture, TheTerminalShowsEveryLogLineInOrderThoughTheyArriv
     EXPECT_EQ (shown.joinIntoString ("\n"), logged.joinIntoString ("\n"));
 }
 
-TEST_F (MainComponentFixture, ASettingChangedDuringThePreflightMakesTheNextStartRefreshThenProcess)
-{
-    writeLibrary (library);
-    MainComponent c (settingsFile);
-
-    c.onFolderSelected (library.path());
-    ASSERT_TRUE (c.isPreflightRunning());
-    EXPECT_EQ (status (c), "Reading the selected folder...\n");
-    c.getBitDepthBox().setSelectedId (2, juce::sendNotificationSync);
-
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
-    EXPECT_EQ (status (c), "Settings changed during preflight. Click START to refresh and process.");
-    EXPECT_TRUE (c.isPreflightStale());
-
-    // START: the preflight runs again with the controls disabled, then processing starts by itself.
-    c.onStartClicked();
-    EXPECT_TRUE (c.isPreflightRunning());
-    EXPECT_FALSE (c.areControlsEnabled());
-    EXPECT_FALSE (c.getSettingsOverlay().getToggle (0).isEnabled());
-
-    ASSERT_TRUE (pumpUntil ([&] { return c.isProcessingRunning(); }));
-    EXPECT_TRUE (c.areControlsEnabled());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isProcessingRunning(); }));
-    EXPECT_EQ (status (c), "3 output files completed successfully from 3 source files.");
-
-    // The processing used the changed depth.
-    int bits = 0;
-    testaudio::readAll (outputFolders (library.path())[0].getChildFile ("Stereo Files/Pad.wav"), nullptr, &bits);
-    EXPECT_EQ (bits, 16);
-}
-
-TEST_F (MainComponentFixture, StopDuringThePreflightAbandonsItAndDropsItsMessages)
-{
-    writeLibrary (library);
-    MainComponent c (settingsFile);
-
-    c.onFolderSelected (library.path());
-    ASSERT_TRUE (c.isPreflightRunning());
-    c.onStartClicked();
-
-    EXPECT_FALSE (c.isPreflightRunning());
-    pumpFor (300); // anything the abandoned thread posted arrives now and is dropped
-
-    EXPECT_EQ (status (c), "Preflight stopped. Click START to run preflight again.");
-    EXPECT_EQ (c.getStartStopButton().getButtonText(), "START");
-    EXPECT_TRUE (c.getPreflightFiles().empty());
-    EXPECT_TRUE (c.isPreflightStale());
-    const auto terminalText = c.getTerminal().getPlainText();
-    EXPECT_TRUE (terminalText.startsWith ("\n\nPreflight stopped. Please select another target folder"));
-    EXPECT_TRUE (terminalText.endsWith ("again.\n\n\n")) << terminalText;
-    EXPECT_FALSE (c.getSaveLogButton().isVisible());
-
-    // START runs a new preflight, then processes.
-    c.onStartClicked();
-    EXPECT_TRUE (c.isPreflightRunning());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning() && ! c.isProcessingRunning(); }));
-    EXPECT_EQ (status (c), "3 output files completed successfully from 3 source files.");
-}
-
 TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsEnd)
 {
     auto c = componentWithFilesReady();
 
     c->onStartClicked();
-    ASSERT_TRUE (c->isProcessingRunning());
+    ASSERT_TRUE (c->getRunController().isProcessingRunning());
     c->onStartClicked();
 
-    EXPECT_FALSE (c->isProcessingRunning());
+    EXPECT_FALSE (c->getRunController().isProcessingRunning());
     pumpFor (300);
 
     EXPECT_EQ (status (*c), "Stopped.\nFiles ready\nClick on START to start the process");
@@ -430,7 +373,7 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
     EXPECT_FALSE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 0) << "the stopped run's finished message must be dropped";
     EXPECT_EQ (c->getProgress(), 0.0) << "progress of the abandoned run must not come back";
-    EXPECT_FALSE (c->isPreflightStale());
+    EXPECT_FALSE (c->getRunController().isPreflightStale());
 
     // No partial output: no temporary file is left, and every output reads back.
     EXPECT_TRUE (library.path().findChildFiles (juce::File::findFiles, true, "*cfdtmp*").isEmpty());
@@ -445,8 +388,8 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
 
     // START processes the same list again without a new preflight.
     c->onStartClicked();
-    EXPECT_TRUE (c->isProcessingRunning());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    EXPECT_TRUE (c->getRunController().isProcessingRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
     EXPECT_EQ (c->getDialogCount(), 1);
 }
 
@@ -460,7 +403,7 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
         GTEST_SKIP() << "no way to make a folder refuse new entries here";
 
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
 
     // The status and the dialog name the folder and say why.
     const auto message = status (*c);
@@ -474,57 +417,14 @@ TEST_F (MainComponentFixture, AnOutputFolderThatCannotBeMadeShowsTheErrorAndKeep
     EXPECT_EQ (c->getDialogCount(), 1);
     EXPECT_EQ (topDialogMessage (*c), message + "\n\nPlease check folder permissions, disk access, "
                                                 "or whether the folder is locked by another app.");
-    EXPECT_EQ (c->getPreflightFiles().size(), 3u);
+    EXPECT_EQ (c->getRunController().getPreflightFiles().size(), 3u);
 
     // Once the way is clear, START retries with the same list.
     c->removeEmbeddedDialog (c->getTopDialog());
     locked.unlock();
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
     EXPECT_EQ (status (*c), "3 output files completed successfully from 3 source files.");
-}
-
-TEST_F (MainComponentFixture, StopDuringTheRefreshOfALargeFolderEndsInTheStoppedStateAndNothingFollows)
-{
-    // Large enough that the refresh is still reading when STOP comes, on a fast
-    // machine too: its progress reaches the window a few times a second.
-    writeTinyLibrary (library, 12000);
-    MainComponent c (settingsFile);
-
-    c.onFolderSelected (library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
-
-    // A changed setting makes START refresh the list, then process by itself.
-    c.getOptionToggle (MainComponent::prefixRow).setToggleState (true, juce::sendNotificationSync);
-    c.onStartClicked();
-    ASSERT_TRUE (c.isPreflightRunning());
-    ASSERT_TRUE (pumpUntil ([&] { return c.getProgress() > 0.0; }));
-    ASSERT_TRUE (c.isPreflightRunning()) << "the preflight must still run when STOP is clicked";
-
-    // STOP, as a click on the label the user sees.
-    auto& button = c.getStartStopButton();
-    button.labelDrawn ("STOP", juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1.0));
-    button.setPressOfClick (juce::Time::getCurrentTime());
-    button.onClick();
-    button.setPressOfClick ({});
-
-    const auto stopped = [&]
-    {
-        EXPECT_FALSE (c.isPreflightRunning());
-        EXPECT_FALSE (c.isProcessingRunning());
-        EXPECT_EQ (status (c), "Preflight stopped. Click START to run preflight again.");
-        EXPECT_EQ (button.getButtonText(), "START");
-        EXPECT_TRUE (c.areControlsEnabled());
-        EXPECT_TRUE (c.getTerminal().getPlainText().startsWith ("\n\nPreflight stopped."));
-    };
-
-    stopped();
-
-    // The stopped run ends by itself and nothing of it comes back.
-    ASSERT_TRUE (pumpUntil ([&] { return c.getNumEndingThreads() == 0; }));
-    pumpFor (300);
-    stopped();
-    EXPECT_TRUE (outputFolders (library.path()).isEmpty()) << "no processing may follow";
 }
 
 TEST_F (MainComponentFixture, AClickPressedBeforeTheLabelChangedNeverStartsARun)
@@ -562,9 +462,9 @@ TEST_F (MainComponentFixture, AClickPressedBeforeTheLabelChangedNeverStartsARun)
         button.onClick();
         button.setPressOfClick ({});
 
-        EXPECT_EQ (c->isProcessingRunning(), k.starts);
+        EXPECT_EQ (c->getRunController().isProcessingRunning(), k.starts);
 
-        if (c->isProcessingRunning())
+        if (c->getRunController().isProcessingRunning())
         {
             c->onStartClicked(); // STOP it again for the next case
             button.labelDrawn ("STOP", now - seconds (3));
@@ -586,18 +486,18 @@ TEST_F (MainComponentFixture, ChoosingAFolderDuringProcessingEndsThatRunLikeStop
     MainComponent c (settingsFile);
 
     c.onFolderSelected (library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c.getRunController().isPreflightRunning(); }, 60000));
     c.onStartClicked();
     ASSERT_TRUE (pumpUntil ([&] { return c.getProgress() > 0.0; }));
-    ASSERT_TRUE (c.isProcessingRunning());
+    ASSERT_TRUE (c.getRunController().isProcessingRunning());
 
     c.onFolderSelected (other.path());
-    EXPECT_FALSE (c.isProcessingRunning());
-    EXPECT_TRUE (c.isPreflightRunning());
+    EXPECT_FALSE (c.getRunController().isProcessingRunning());
+    EXPECT_TRUE (c.getRunController().isPreflightRunning());
 
-    ASSERT_TRUE (pumpUntil ([&] { return c.getNumEndingThreads() == 0 && ! c.isPreflightRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return c.getRunController().getNumEndingThreads() == 0 && ! c.getRunController().isPreflightRunning(); }));
     EXPECT_EQ (status (c), "Files ready\nClick on START to start the process");
-    EXPECT_EQ (c.getTargetFolder(), other.path());
+    EXPECT_EQ (c.getRunController().getTargetFolder(), other.path());
 
     // The abandoned run wrote its log's footer and left no temporary file.
     const auto outputs = outputFolders (library.path());
@@ -611,22 +511,6 @@ TEST_F (MainComponentFixture, ChoosingAFolderDuringProcessingEndsThatRunLikeStop
     const auto text = c.getTerminal().getPlainText();
     EXPECT_TRUE (text.contains (other.path().getFullPathName()));
     EXPECT_FALSE (text.contains ("Processed:"));
-}
-
-TEST_F (MainComponentFixture, AFolderWithoutAudioEndsInNoFilesAndPathsThatAreNotFoldersAreIgnored)
-{
-    library.file ("notes.txt").replaceWithText ("no audio here");
-    MainComponent c (settingsFile);
-
-    c.onFolderSelected (library.file ("notes.txt"));
-    c.onFolderSelected (library.file ("missing"));
-    EXPECT_FALSE (c.isPreflightRunning());
-    EXPECT_EQ (status (c), "Set target folder to begin.");
-
-    c.onFolderSelected (library.path());
-    ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }));
-    EXPECT_EQ (status (c), "No supported audio files found.");
-    EXPECT_EQ (c.getProgress(), 0.0);
 }
 
 TEST_F (MainComponentFixture, MessagesArrivingAfterTheComponentIsGoneAreDropped)
@@ -721,57 +605,11 @@ TEST (MainCommandsTable, TheTwoCommandsWithTheirKeys)
     EXPECT_FALSE (MainCommands::perform (nullptr, 0x2000));
 }
 
-TEST (SaveLogText, WritesCrLfThroughATemporaryFileAndAddsTxt)
-{
-    TempFolder folder;
-    const auto target = folder.file ("log.txt");
-    target.replaceWithText ("old contents that are longer than the new ones");
-
-    // Each line ends in LF before the line ends become CR LF: a CR at the end of
-    // a line goes, a lone CR inside one stays, an LF inside one becomes CR LF.
-    struct Case { std::vector<juce::String> lines; };
-    const Case cases[] = {
-        { { "a", "b\r", juce::CharPointer_UTF8 ("c\r\xc3\xa9") } },
-        { { "x\r\ny", "\r", "\n", "\r\r", "", "\n\r\n", "end" } },
-        { {} },
-    };
-
-    for (const auto& k : cases)
-    {
-        ASSERT_TRUE (MainComponent::writeLogText (target, k.lines));
-
-        juce::String joined;
-
-        for (const auto& line : k.lines)
-            joined << line << "\n";
-
-        juce::MemoryBlock bytes;
-        target.loadFileAsData (bytes);
-        EXPECT_EQ (bytes.toString(), joined.replace ("\r\n", "\n").replace ("\n", "\r\n"));
-    }
-
-    ASSERT_TRUE (MainComponent::writeLogText (target, { "a", "b\r", juce::CharPointer_UTF8 ("c\r\xc3\xa9") }));
-    juce::MemoryBlock bytes;
-    target.loadFileAsData (bytes);
-    EXPECT_EQ (bytes.toString(), juce::String (juce::CharPointer_UTF8 ("a\r\nb\r\nc\r\xc3\xa9\r\n")));
-
-    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
-        << "no temporary file is left behind";
-    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
-
-    EXPECT_FALSE (MainComponent::writeLogText (folder.path().getChildFile ("missing/log.txt"), { "text" }));
-
-    struct Choice { const char* chosen; const char* written; };
-
-    for (const auto& k : { Choice { "run", "run.txt" }, Choice { "run.log", "run.log" }, Choice { "run.txt", "run.txt" } })
-        EXPECT_EQ (MainComponent::logFileForChoice (folder.file (k.chosen)), folder.file (k.written));
-}
-
 TEST_F (MainComponentFixture, SavingTheLogWritesTheTerminalAsItWasAndSaysWhetherItWorked)
 {
     auto c = componentWithFilesReady();
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
     c->removeEmbeddedDialog (c->getTopDialog());
 
     const auto shown = c->getTerminal().getPlainText();
@@ -810,7 +648,7 @@ TEST_F (MainComponentFixture, SavingTheReportWritesTheLastPreflightsRecordsAsCsv
     }
 
     auto c = componentWithFilesReady();
-    ASSERT_NE (c->getPreflightReport(), nullptr);
+    ASSERT_NE (c->getRunController().getPreflightReport(), nullptr);
 
     // The records are the engine's own for the same folder and settings.
     const auto settings = captureRunSettings (ControlValues());
@@ -849,9 +687,9 @@ TEST_F (MainComponentFixture, SavingTheReportWritesTheLastPreflightsRecordsAsCsv
 
     // A new preflight's report replaces the last one only once it has finished.
     c->onFolderSelected (library.path());
-    EXPECT_EQ (c->getPreflightReport(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isPreflightRunning(); }));
-    EXPECT_NE (c->getPreflightReport(), nullptr);
+    EXPECT_EQ (c->getRunController().getPreflightReport(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isPreflightRunning(); }));
+    EXPECT_NE (c->getRunController().getPreflightReport(), nullptr);
 }
 
 TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
@@ -860,7 +698,7 @@ TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
     auto c = componentWithFilesReady();
 
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
 
     const juce::String expected ("3 output files completed successfully from 4 source files. 1 file failed; see the run log.");
     EXPECT_EQ (status (*c), expected);
@@ -872,7 +710,7 @@ TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenB
 {
     auto c = componentWithFilesReady();
     c->onStartClicked();
-    ASSERT_TRUE (pumpUntil ([&] { return ! c->isProcessingRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! c->getRunController().isProcessingRunning(); }));
     c->removeEmbeddedDialog (c->getTopDialog());
     ASSERT_TRUE (c->getShowFolderButton().isEnabled());
 
@@ -886,5 +724,5 @@ TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenB
 
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isOpeningFolder() && c->getDialogCount() == 1; }));
     EXPECT_EQ (topDialogMessage (*c), "The output folder could not be opened in a file manager. You can open it yourself:\n\n"
-                                      + c->getLastOutputFolder().getFullPathName());
+                                      + c->getRunController().getLastOutputFolder().getFullPathName());
 }

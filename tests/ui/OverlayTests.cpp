@@ -10,17 +10,12 @@ using State = AdvancedOverlayComponent::ValueLabelState;
 
 namespace
 {
-    // The four label/slider rows as the main component builds them.
+    // The overlay with its four label/slider rows.
     struct OverlayTest : ::testing::Test
     {
         OverlayTest()
         {
-            for (int i = 0; i < 4; ++i)
-                AdvancedOverlayComponent::setUpSliderRow (i, labels[i], sliders[i]);
-
-            overlay = std::make_unique<AdvancedOverlayComponent> (&labels[0], &sliders[0], &labels[1], &sliders[1],
-                                                                  &labels[2], &sliders[2], &labels[3], &sliders[3],
-                                                                  [this] { ++closes; });
+            overlay = std::make_unique<AdvancedOverlayComponent> ([this] { ++closes; });
             overlay->setClock (clock.function());
             overlay->setLookAndFeel (&lookAndFeel);
             overlay->setBounds (0, 0, 1128, 840);
@@ -33,12 +28,12 @@ namespace
 
         void press (int row, juce::ModifierKeys mods = {}, int clicks = 1)
         {
-            overlay->mouseDown (uitest::mouseEvent (sliders[row], { 40.0f, 18.0f }, mods, clicks));
+            overlay->mouseDown (uitest::mouseEvent (slider (row), { 40.0f, 18.0f }, mods, clicks));
         }
 
         void release (int row)
         {
-            overlay->mouseUp (uitest::mouseEvent (sliders[row], { 40.0f, 18.0f }));
+            overlay->mouseUp (uitest::mouseEvent (slider (row), { 40.0f, 18.0f }));
         }
 
         void tick (juce::uint32 ms)
@@ -49,8 +44,8 @@ namespace
 
         uitest::FakeClock clock;
         OrvLookAndFeel lookAndFeel;
-        juce::Label labels[4];
-        OrvFineSlider sliders[4];
+        OrvFineSlider& slider (int row) { return overlay->getSlider (row); }
+
         int closes = 0;
         std::unique_ptr<AdvancedOverlayComponent> overlay;
     };
@@ -78,8 +73,8 @@ TEST_F (OverlayTest, LayoutOfTheFullSizePanel)
 
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (labels[k].getBounds(), juce::Rectangle<int> (308, rowTops[k] + 6, 204, 24));
-        EXPECT_EQ (sliders[k].getBounds(), juce::Rectangle<int> (512, rowTops[k], 308, 36));
+        EXPECT_EQ (overlay->getNameLabel (k).getBounds(), juce::Rectangle<int> (308, rowTops[k] + 6, 204, 24));
+        EXPECT_EQ (slider (k).getBounds(), juce::Rectangle<int> (512, rowTops[k], 308, 36));
         EXPECT_EQ (overlay->getValueLabel (k).getBounds(),
                    k == 0 ? juce::Rectangle<int> (470, 202, 58, 36) : juce::Rectangle<int> (446, rowTops[k], 82, 36));
     }
@@ -126,23 +121,23 @@ TEST_F (OverlayTest, ControlsTextsAndInitialStates)
 
 TEST_F (OverlayTest, AltClickOrDoubleClickResetsAndShowsTheValue)
 {
-    sliders[0].setValue (0.6, juce::dontSendNotification);
+    slider (0).setValue (0.6, juce::dontSendNotification);
     press (0, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
-    EXPECT_DOUBLE_EQ (sliders[0].getValue(), 0.99);
+    EXPECT_DOUBLE_EQ (slider (0).getValue(), 0.99);
     EXPECT_EQ (overlay->getValueLabel (0).getText(), "99%");
     EXPECT_TRUE (overlay->getValueLabel (0).isVisible());
     EXPECT_FLOAT_EQ (overlay->getValueLabel (0).getAlpha(), 1.0f);
     EXPECT_EQ (overlay->getValueState (0), State::shown);
 
-    sliders[3].setValue (7.0, juce::dontSendNotification);
+    slider (3).setValue (7.0, juce::dontSendNotification);
     press (3, {}, 2);
-    EXPECT_DOUBLE_EQ (sliders[3].getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (slider (3).getValue(), 0.0);
     EXPECT_EQ (overlay->getValueLabel (3).getText(), "OFF");
 
     // A plain press keeps the value and starts the read-out appearing.
-    sliders[2].setValue (0.5, juce::dontSendNotification);
+    slider (2).setValue (0.5, juce::dontSendNotification);
     press (2);
-    EXPECT_DOUBLE_EQ (sliders[2].getValue(), 0.5);
+    EXPECT_DOUBLE_EQ (slider (2).getValue(), 0.5);
     EXPECT_EQ (overlay->getValueLabel (2).getText(), "0.50s");
     EXPECT_EQ (overlay->getValueState (2), State::appearing);
     EXPECT_EQ (closes, 0); // presses on sliders are inside the panel
@@ -151,8 +146,8 @@ TEST_F (OverlayTest, AltClickOrDoubleClickResetsAndShowsTheValue)
 TEST_F (OverlayTest, AReadoutLastsFromThePressUntilTwoSecondsAfterRelease)
 {
     press (1);
-    sliders[1].setValue (-20.0, juce::dontSendNotification);
-    overlay->mouseDrag (uitest::mouseEvent (sliders[1], { 80.0f, 18.0f }, {}, 1, true));
+    slider (1).setValue (-20.0, juce::dontSendNotification);
+    overlay->mouseDrag (uitest::mouseEvent (slider (1), { 80.0f, 18.0f }, {}, 1, true));
     EXPECT_EQ (overlay->getValueLabel (1).getText(), "-20dB");
 
     tick (150);
@@ -210,17 +205,17 @@ TEST_F (OverlayTest, DisablingDimsLabelsAndSlidersOnly)
 
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_FALSE (sliders[k].isEnabled());
-        EXPECT_NEAR (sliders[k].getAlpha(), 0.45f, 0.003f);
-        EXPECT_FLOAT_EQ (labels[k].getAlpha(), 1.0f);
+        EXPECT_FALSE (slider (k).isEnabled());
+        EXPECT_NEAR (slider (k).getAlpha(), 0.45f, 0.003f);
+        EXPECT_FLOAT_EQ (overlay->getNameLabel (k).getAlpha(), 1.0f);
     }
 
     overlay->setControlsEnabled (true);
-    EXPECT_TRUE (sliders[0].isEnabled());
+    EXPECT_TRUE (slider (0).isEnabled());
     EXPECT_FLOAT_EQ (overlay->getToggleLabel (0).getAlpha(), 1.0f);
 }
 
-TEST_F (OverlayTest, ClickingAToggleOrItsLabelReportsTheChange)
+TEST_F (OverlayTest, ClickingAToggleOrItsLabelOrMovingASliderReportsTheChange)
 {
     int changes = 0;
     overlay->onOptionChanged = [&] { ++changes; };
@@ -235,6 +230,13 @@ TEST_F (OverlayTest, ClickingAToggleOrItsLabelReportsTheChange)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (overlay->getToggle (4).getToggleState());
     EXPECT_EQ (changes, 2);
+
+    // The sliders are the overlay's too and report the same way, a reset included.
+    slider (2).setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (changes, 3);
+    press (2, juce::ModifierKeys::altModifier);
+    EXPECT_DOUBLE_EQ (slider (2).getValue(), 3.0);
+    EXPECT_EQ (changes, 4);
 }
 
 TEST_F (OverlayTest, PaintsTheVeilThePanelAndItsTitle)

@@ -1,7 +1,7 @@
 // The mailbox between the worker threads and the message thread: what waits is
 // coalesced, nothing is lost, nothing overtakes what was posted before it.
 
-#include "ui/RunMailbox.h"
+#include "runs/RunMailbox.h"
 
 #include <gtest/gtest.h>
 

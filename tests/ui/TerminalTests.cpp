@@ -3,7 +3,7 @@
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/RichTerminal.h"
-#include "ui/RunMailbox.h"
+#include "runs/RunMailbox.h"
 #include "ui/TerminalStyle.h"
 #include "ui/TerminalText.h"
 #include "TestAudio.h"

@@ -292,23 +292,17 @@ int main (int argc, char* argv[])
     {
         caption (g, "Advanced overlay (a read-out shown beside the first slider)", 1130, 110, 580);
 
-        juce::Label labels[4];
-        OrvFineSlider sliders[4];
-        for (int i = 0; i < 4; ++i)
-            AdvancedOverlayComponent::setUpSliderRow (i, labels[i], sliders[i]);
-
-        sliders[0].setValue (0.93, juce::dontSendNotification);
-
         WindowStandIn window;
         window.setBounds (0, 0, 1128, 840);
-        AdvancedOverlayComponent overlay (&labels[0], &sliders[0], &labels[1], &sliders[1],
-                                          &labels[2], &sliders[2], &labels[3], &sliders[3], [] {});
+        AdvancedOverlayComponent overlay ([] {});
+        overlay.getSlider (0).setValue (0.93, juce::dontSendNotification);
         window.addAndMakeVisible (overlay);
         overlay.setBounds (window.getLocalBounds());
         overlay.getToggle (AdvancedOverlayComponent::joinLRMonoPairsRow).setToggleState (true, juce::dontSendNotification);
 
         overlay.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 40.0f, 18.0f }, {}, 1.0f, 0, 0, 0, 0,
-                                             &sliders[0], &sliders[0], juce::Time(), { 40.0f, 18.0f }, juce::Time(), 1, false));
+                                             &overlay.getSlider (0), &overlay.getSlider (0), juce::Time(), { 40.0f, 18.0f },
+                                             juce::Time(), 1, false));
         overlay.stopTimer();
 
         g.drawImageAt (window.createComponentSnapshot (overlay.getPanelBounds().expanded (4, 16), true, 1.0f), 1130, 132);

@@ -306,7 +306,7 @@ namespace
 
     bool filesReady (MainComponent& c)
     {
-        return ! c.isPreflightRunning() && status (c).startsWith ("Files ready");
+        return ! c.getRunController().isPreflightRunning() && status (c).startsWith ("Files ready");
     }
 
     // Waits until the window shows START, then as long as a user takes to react.
@@ -383,13 +383,13 @@ namespace
         const auto clicked = nowMs();
         input.click (startButton.x, startButton.y);
 
-        if (! pump.until ([&] { return c.isProcessingRunning(); }, 5000.0))
+        if (! pump.until ([&] { return c.getRunController().isProcessingRunning(); }, 5000.0))
             std::printf ("  (the click on START did not start processing)\n");
 
         input.moveTo (pump.awayPoint().x, pump.awayPoint().y);
         pump.startProbing();
 
-        if (! pump.until ([&] { return ! c.isProcessingRunning() && c.getDialogCount() > 0; }, 3600.0 * 1000.0))
+        if (! pump.until ([&] { return ! c.getRunController().isProcessingRunning() && c.getDialogCount() > 0; }, 3600.0 * 1000.0))
             return result;
 
         // The window's time: the simulated user's wait before clicking START
@@ -431,9 +431,9 @@ namespace
 
         pump.measuring = true;
         c.onFolderSelected (folder);
-        pump.until ([&] { return c.getProgress() >= 0.3 || ! c.isPreflightRunning(); }, 600.0 * 1000.0);
+        pump.until ([&] { return c.getProgress() >= 0.3 || ! c.getRunController().isPreflightRunning(); }, 600.0 * 1000.0);
 
-        if (! c.isPreflightRunning())
+        if (! c.getRunController().isPreflightRunning())
             return result;
 
         result.clicked = true;
@@ -449,7 +449,7 @@ namespace
         result.delayMs = stopped ? nowMs() - start : -1.0;
 
         pump.runFor (1000.0);
-        result.quiet = stopped && ! c.isPreflightRunning() && ! c.isProcessingRunning()
+        result.quiet = stopped && ! c.getRunController().isPreflightRunning() && ! c.getRunController().isProcessingRunning()
                        && status (c).startsWith ("Preflight stopped")
                        && folder.findChildFiles (juce::File::findDirectories, false, "cfd*").isEmpty();
         pump.measuring = false;
@@ -472,12 +472,12 @@ namespace
         const auto startButton = window.centreOf (c.getStartStopButton());
         input.click (startButton.x, startButton.y);
 
-        if (! pump.until ([&] { return c.isProcessingRunning(); }, 5000.0))
+        if (! pump.until ([&] { return c.getRunController().isProcessingRunning(); }, 5000.0))
             std::printf ("  (the click on START did not start processing)\n");
 
-        pump.until ([&] { return c.getProgress() >= 0.3 || ! c.isProcessingRunning(); }, 3600.0 * 1000.0);
+        pump.until ([&] { return c.getProgress() >= 0.3 || ! c.getRunController().isProcessingRunning(); }, 3600.0 * 1000.0);
 
-        if (! c.isProcessingRunning())
+        if (! c.getRunController().isProcessingRunning())
         {
             while (c.getDialogCount() > 0)
                 c.removeEmbeddedDialog (c.getTopDialog());
@@ -494,7 +494,7 @@ namespace
         result.delayMs = stopped ? nowMs() - start : -1.0;
 
         pump.runFor (1000.0);
-        result.quiet = stopped && ! c.isProcessingRunning() && c.getDialogCount() == 0
+        result.quiet = stopped && ! c.getRunController().isProcessingRunning() && c.getDialogCount() == 0
                        && folder.findChildFiles (juce::File::findFiles, true, "*.cfdtmp-*").isEmpty();
         pump.measuring = false;
         deleteOutputFolders (folder);

@@ -1,4 +1,4 @@
-#include "ui/RunMailbox.h"
+#include "runs/RunMailbox.h"
 
 void RunMailbox::mergeReportUpdates (ReportUpdate& waiting, const ReportUpdate& newer)
 {
