@@ -5,7 +5,7 @@
 #include "ui/MainComponent.h"
 
 #include "runs/SavedLog.h"
-#include "ui/TerminalText.h"
+#include "ui/terminal/TerminalText.h"
 #include "ui/lookandfeel/EmbeddedDialogs.h"
 
 #include <algorithm>

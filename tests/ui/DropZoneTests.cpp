@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "ui/DropZoneComponent.h"
+#include "ui/widgets/DropZoneComponent.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"

@@ -7,7 +7,7 @@
 #include "ui/lookandfeel/EmbeddedDialogHost.h"
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
-#include "ui/TerminalText.h"
+#include "ui/terminal/TerminalText.h"
 #include "preflight/PreflightRun.h"
 #include "TestAudio.h"
 #include "TestFolders.h"

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
-#include "ui/AdvancedOverlayComponent.h"
-#include "ui/OrvFineSlider.h"
+#include "ui/overlays/AdvancedOverlayComponent.h"
+#include "ui/widgets/OrvFineSlider.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
 

@@ -2,10 +2,10 @@
 
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/RichTerminal.h"
+#include "ui/terminal/RichTerminal.h"
 #include "runs/RunMailbox.h"
-#include "ui/TerminalStyle.h"
-#include "ui/TerminalText.h"
+#include "ui/terminal/TerminalStyle.h"
+#include "ui/terminal/TerminalText.h"
 #include "TestAudio.h"
 
 using chanfold::KindedLines;

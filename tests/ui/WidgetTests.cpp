@@ -1,15 +1,15 @@
 #include "UiTestSupport.h"
 
-#include "ui/AlphaFadeInAnimator.h"
-#include "ui/ClickFlashOverlay.h"
+#include "ui/widgets/AlphaFadeInAnimator.h"
+#include "ui/overlays/ClickFlashOverlay.h"
 #include "ui/lookandfeel/EmbeddedImages.h"
-#include "ui/HoverAnimator.h"
-#include "ui/HoverToggleLabel.h"
-#include "ui/OrvFineSlider.h"
+#include "ui/widgets/HoverAnimator.h"
+#include "ui/widgets/HoverToggleLabel.h"
+#include "ui/widgets/OrvFineSlider.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/ProgressLogoComponent.h"
-#include "ui/StartupSplashComponent.h"
+#include "ui/widgets/ProgressLogoComponent.h"
+#include "ui/overlays/StartupSplashComponent.h"
 
 using uitest::coloursNear;
 

@@ -4,18 +4,18 @@
 // logo and the splash. Run under a display (xvfb-run); writes the PNG given.
 // Usage: chanfold_ui_sheet <output.png>
 
-#include "ui/AdvancedOverlayComponent.h"
-#include "ui/DropZoneComponent.h"
+#include "ui/overlays/AdvancedOverlayComponent.h"
+#include "ui/widgets/DropZoneComponent.h"
 #include "ui/lookandfeel/EmbeddedDialogs.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/EmbeddedImages.h"
-#include "ui/OrvFineSlider.h"
+#include "ui/widgets/OrvFineSlider.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/ProgressLogoComponent.h"
-#include "ui/RichTerminal.h"
-#include "ui/StartupSplashComponent.h"
-#include "ui/TerminalText.h"
+#include "ui/widgets/ProgressLogoComponent.h"
+#include "ui/terminal/RichTerminal.h"
+#include "ui/overlays/StartupSplashComponent.h"
+#include "ui/terminal/TerminalText.h"
 #include "model/RunSettings.h"
 
 #include <iostream>

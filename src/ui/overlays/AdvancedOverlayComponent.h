@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/AnimationClock.h"
-#include "ui/HoverToggleLabel.h"
-#include "ui/OrvFineSlider.h"
+#include "ui/widgets/AnimationClock.h"
+#include "ui/widgets/HoverToggleLabel.h"
+#include "ui/widgets/OrvFineSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/AlphaFadeInAnimator.h"
+#include "ui/widgets/AlphaFadeInAnimator.h"
 
 AlphaFadeInAnimator::~AlphaFadeInAnimator()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AnimationClock.h"
+#include "ui/widgets/AnimationClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

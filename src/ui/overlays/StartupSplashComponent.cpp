@@ -1,4 +1,4 @@
-#include "ui/StartupSplashComponent.h"
+#include "ui/overlays/StartupSplashComponent.h"
 
 StartupSplashComponent::StartupSplashComponent()
 {

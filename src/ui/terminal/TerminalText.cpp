@@ -1,4 +1,4 @@
-#include "ui/TerminalText.h"
+#include "ui/terminal/TerminalText.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/OrvFineSlider.h"
+#include "ui/widgets/OrvFineSlider.h"
 
 void OrvFineSlider::applySensitivity (const juce::ModifierKeys& mods)
 {

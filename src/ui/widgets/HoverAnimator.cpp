@@ -1,4 +1,4 @@
-#include "ui/HoverAnimator.h"
+#include "ui/widgets/HoverAnimator.h"
 
 #include "ui/lookandfeel/Palette.h"
 

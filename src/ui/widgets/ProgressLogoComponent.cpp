@@ -1,4 +1,4 @@
-#include "ui/ProgressLogoComponent.h"
+#include "ui/widgets/ProgressLogoComponent.h"
 
 ProgressLogoComponent::ProgressLogoComponent (const double* p) : progress (p)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/RichTerminal.h"
+#include "ui/terminal/RichTerminal.h"
 
 #include "model/KindedLines.h"
 

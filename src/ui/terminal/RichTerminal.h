@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TerminalLine.h"
+#include "ui/terminal/TerminalLine.h"
 
 #include "model/KindedLines.h"
 

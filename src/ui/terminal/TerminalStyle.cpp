@@ -1,4 +1,4 @@
-#include "ui/TerminalStyle.h"
+#include "ui/terminal/TerminalStyle.h"
 
 #include "ui/lookandfeel/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "ui/DropZoneComponent.h"
+#include "ui/widgets/DropZoneComponent.h"
 
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/Palette.h"

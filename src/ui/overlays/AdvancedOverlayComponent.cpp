@@ -1,4 +1,4 @@
-#include "ui/AdvancedOverlayComponent.h"
+#include "ui/overlays/AdvancedOverlayComponent.h"
 
 #include "model/Version.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ScaledImage.h"
+#include "ui/widgets/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

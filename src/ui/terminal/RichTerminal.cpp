@@ -1,6 +1,6 @@
-#include "ui/RichTerminal.h"
+#include "ui/terminal/RichTerminal.h"
 
-#include "ui/TerminalStyle.h"
+#include "ui/terminal/TerminalStyle.h"
 #include "ui/lookandfeel/EmbeddedFonts.h"
 
 #include <cmath>

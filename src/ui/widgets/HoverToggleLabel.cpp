@@ -1,4 +1,4 @@
-#include "ui/HoverToggleLabel.h"
+#include "ui/widgets/HoverToggleLabel.h"
 
 #include "ui/lookandfeel/Palette.h"
 

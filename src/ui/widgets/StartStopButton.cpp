@@ -1,4 +1,4 @@
-#include "ui/StartStopButton.h"
+#include "ui/widgets/StartStopButton.h"
 
 bool StartStopButton::clickMatchesShownLabel() const
 {

@@ -1,4 +1,4 @@
-#include "ui/ClickFlashOverlay.h"
+#include "ui/overlays/ClickFlashOverlay.h"
 
 ClickFlashOverlay::ClickFlashOverlay()
 {

@@ -1,4 +1,4 @@
-#include "ui/ScaledImage.h"
+#include "ui/widgets/ScaledImage.h"
 
 void ScaledImage::setSource (const juce::Image& image)
 {
