@@ -217,20 +217,30 @@ TEST (TerminalStyling, OnlyTheFirstDisplayLineOfAWrappedLineIsColoured)
     for (auto kind : { LineKind::heading, LineKind::fileLine, LineKind::entryPath, LineKind::entryHeadline })
         expectRuns (kind, "      continued/kick.wav", { { "      continued/kick.wav", grey } }, true);
 
-    // In the terminal: a long path's first display line is coloured, its continuation grey.
-    RichTerminal terminal;
-    terminal.setBounds (0, 0, 600, 200);
+    // In the terminal: the first display line of a long line is coloured, its continuations grey.
     KindedLines lines;
     lines.add (LineKind::entryPath, "Path: " + wordyPath (100) + "/kick.wav");
-    lines.add (LineKind::fileLine, "001 " + repeated ("x", 80) + ".wav (mono)");
-    appendTerminalLines (terminal, lines);
+    lines.add (LineKind::fileLine, "001 A long name of a take recorded at the harbour on a windy morning in May.wav (stereo)");
 
-    ASSERT_EQ (terminal.getNumLines(), 4);
-    EXPECT_EQ (terminal.getLine (0).size(), 2u);
-    EXPECT_EQ (terminal.getLine (1).size(), 1u);
-    EXPECT_EQ (terminal.getLine (1)[0].colour, grey);
-    EXPECT_EQ (terminal.getLine (2).size(), 2u) << "the file number grey, the rest of its first display line pink";
-    EXPECT_EQ (terminal.getLine (3).size(), 1u);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        RichTerminal terminal;
+        terminal.setBounds (0, 0, 600, 200);
+        KindedLines one;
+        one.add (lines.kindOf (i), lines.texts[i]);
+        appendTerminalLines (terminal, one);
+
+        const auto pieces = wrapTerminalLine (lines.texts[i]).size();
+        ASSERT_GE (pieces, 2) << lines.texts[i];
+        ASSERT_EQ (terminal.getNumLines(), pieces);
+        EXPECT_EQ (terminal.getLine (0).size(), 2u) << "grey, then the name's beginning in pink";
+
+        for (int line = 1; line < pieces; ++line)
+        {
+            ASSERT_EQ (terminal.getLine (line).size(), 1u);
+            EXPECT_EQ (terminal.getLine (line)[0].colour, grey);
+        }
+    }
 }
 
 TEST (RichTerminal, LinesAccumulateAndReadBackAsPlainText)
