@@ -143,7 +143,6 @@ public:
     bool isPreflightStale() const noexcept { return preflightStale; }
     bool willProcessAfterPreflight() const noexcept { return startAfterPreflight; }
     int getSettingsVersion() const noexcept { return settingsVersion; }
-    int getRunGeneration() const noexcept { return runGeneration; }
     bool isPreflightRunning() const noexcept { return preflightThread != nullptr; }
     bool isProcessingRunning() const noexcept { return processingThread != nullptr; }
     bool isWorking() const noexcept { return isPreflightRunning() || isProcessingRunning(); }

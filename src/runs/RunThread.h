@@ -33,7 +33,6 @@ public:
 
     // Sets the stop flag (by exchange); the job notices it within one read block.
     void requestStop();
-    bool isStopRequested() const noexcept { return stopFlag.load(); }
 
 private:
     std::atomic<bool> stopFlag { false };

@@ -23,8 +23,6 @@ public:
 
     void save (const ControlValues& values);
 
-    const juce::File& getFile() const noexcept { return properties.getFile(); }
-
 private:
     juce::PropertiesFile properties;
 

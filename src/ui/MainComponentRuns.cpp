@@ -26,11 +26,7 @@ void MainComponent::listenToController()
     events.viewChanged = [this] { showRunView(); };
     events.reportChanged = [this] (int firstLine, const KindedLines& lines) { applyReportUpdate (terminal, firstLine, lines); };
     events.logLinesAdded = [this] (const KindedLines& lines) { appendTerminalLines (terminal, lines); };
-    events.terminalReplaced = [this] (const KindedLines& lines)
-    {
-        terminal.clear();
-        appendTerminalLines (terminal, lines);
-    };
+    events.terminalReplaced = [this] (const KindedLines& lines) { replaceTerminalLines (terminal, lines); };
     events.folderWanted = [this] { chooseTargetFolder(); };
     events.runFinished = [this] (const juce::String& sentence) { showRunFinished (sentence); };
     events.runFailed = [this] (const juce::String& message) { showRunFailed (message); };

@@ -114,16 +114,14 @@ namespace
             continuation = true;
         }
     }
-}
 
-void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, LineKind kind, const juce::String& text)
-{
-    logicalLines.startLogicalLine();
-    addDisplayLines (logicalLines, kind, text);
-}
+    // Adds one text as a logical line: its display lines after wrapping.
+    void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, LineKind kind, const juce::String& text)
+    {
+        logicalLines.startLogicalLine();
+        addDisplayLines (logicalLines, kind, text);
+    }
 
-namespace
-{
     RichTerminal::LogicalLines logicalLinesFor (const KindedLines& lines)
     {
         RichTerminal::LogicalLines logicalLines;
@@ -171,12 +169,17 @@ void appendTerminalLines (RichTerminal& terminal, const KindedLines& lines)
     terminal.appendLogicalLines (logicalLinesFor (lines));
 }
 
+void replaceTerminalLines (RichTerminal& terminal, const KindedLines& lines)
+{
+    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (lines));
+}
+
 void setTerminalText (RichTerminal& terminal, const juce::String& text)
 {
     juce::StringArray lines;
     lines.addLines (text);
 
-    terminal.replaceLogicalLinesFrom (0, logicalLinesFor (KindedLines::ofText (lines)));
+    replaceTerminalLines (terminal, KindedLines::ofText (lines));
 }
 
 void applyReportUpdate (RichTerminal& terminal, int firstLine, const KindedLines& lines)

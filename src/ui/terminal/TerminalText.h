@@ -16,15 +16,15 @@ inline constexpr int terminalLineWidth = 75;
 // where the label's value began.
 juce::StringArray wrapTerminalLine (const juce::String& line);
 
-// Adds one text as a logical line: its display lines after wrapping.
-void addTerminalLogicalLine (RichTerminal::LogicalLines& logicalLines, chanfold::LineKind kind, const juce::String& text);
-
 // Appends one logical line of plain text (wrapped) to the terminal.
 void appendTerminalText (RichTerminal& terminal, const juce::String& text);
 
 // Appends logical lines (each wrapped) in order, with one layout and one repaint
 // for all of them.
 void appendTerminalLines (RichTerminal& terminal, const chanfold::KindedLines& lines);
+
+// Replaces everything the terminal shows by the lines (each wrapped).
+void replaceTerminalLines (RichTerminal& terminal, const chanfold::KindedLines& lines);
 
 // Clears the terminal, then appends every line of the text as plain text, empty
 // ones included.
