@@ -44,6 +44,11 @@ class MainComponent : public juce::Component,
                       public OrvDialog::EmbeddedDialogParent
 {
 public:
+    // The window's two worker threads: the preflight's and the processing run's. The
+    // run controller owns them; the names stay where the window's code looks for them.
+    using FolderScanThread = chanfold::FolderScanThread;
+    using ScanThread = chanfold::ScanThread;
+
     // The settings live in `settingsFile`; by default the user's Chanfold.settings.
     explicit MainComponent (const juce::File& settingsFile = defaultSettingsFile());
     ~MainComponent() override;
