@@ -227,6 +227,7 @@ private:
     void handleProcessingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
                                    const chanfold::RunOutcome& outcome);
     void handleProcessingError (int generation, const juce::String& message);
+    void showCacheWarning (int generation, const juce::String& status);
 
     class ThreadMessageTimer : public juce::Timer
     {

@@ -187,6 +187,10 @@ void MainComponent::startPreflight()
     {
         mailbox->postReportUpdate (generation, update);
     };
+    callbacks.onCacheWarning = [mailbox, self, generation] (const juce::String& status)
+    {
+        post (mailbox, self, [generation, status] (MainComponent& c) { c.showCacheWarning (generation, status); });
+    };
 
     preflightThread = std::make_unique<FolderScanThread> (snapshot, targetFolder, std::move (callbacks));
     preflightThread->startThread();
@@ -257,6 +261,11 @@ void MainComponent::startProcessing()
     callbacks.onError = [mailbox, self, generation] (const juce::String& message)
     {
         post (mailbox, self, [generation, message] (MainComponent& c) { c.handleProcessingError (generation, message); });
+    };
+    callbacks.onCacheWarning = [mailbox, self, generation] (const CacheWarning& warning)
+    {
+        post (mailbox, self, [generation, status = warningStatus (warning)] (MainComponent& c)
+              { c.showCacheWarning (generation, status); });
     };
 
     processingThread = std::make_unique<ScanThread> (targetFolder, preflightFiles, captureRunSettings(),
@@ -497,6 +506,12 @@ void MainComponent::handleProcessingFinished (int generation, const juce::File& 
                                   });
 
     stopAndDelete (processingThread);
+}
+
+void MainComponent::showCacheWarning (int generation, const juce::String& status)
+{
+    if (generation == runGeneration)
+        setStatus (status);
 }
 
 void MainComponent::handleProcessingError (int generation, const juce::String& message)

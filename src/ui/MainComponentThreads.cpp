@@ -77,6 +77,8 @@ void MainComponent::FolderScanThread::run()
         report->files.push_back (record);
     });
 
+    preflight.useMeasurementCache (CacheOptions());
+
     if (preflight.run() && files.has_value() && callbacks.onFinished != nullptr)
     {
         report->notRead = preflight.getNotRead();
@@ -84,6 +86,10 @@ void MainComponent::FolderScanThread::run()
         report->summary.notRead = (int) report->notRead.size();
         callbacks.onFinished (std::move (*files), preflight.measurements(), std::move (report));
     }
+
+    for (const auto& warning : preflight.cacheReport().warnings)
+        if (callbacks.onCacheWarning != nullptr)
+            callbacks.onCacheWarning (warningStatus (warning));
 }
 
 //==============================================================================
@@ -111,6 +117,7 @@ void MainComponent::ScanThread::run()
     ProcessingRun processing (targetFolder, files, settings, callbacks,
                               [this] { return stopRequested.load() || threadShouldExit(); });
     processing.reuseMeasurements (measured);
+    processing.useMeasurementCache (CacheOptions());
     processing.run();
 }
 

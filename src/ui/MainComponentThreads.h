@@ -23,6 +23,8 @@ public:
             onFinished;
         // The report's lines that changed at each send, at the cost of what changed.
         std::function<void (const chanfold::ReportUpdate& update)> onUpdate;
+        // A problem of the measurement cache, for the status, after the run.
+        std::function<void (const juce::String& status)> onCacheWarning;
     };
 
     FolderScanThread (const chanfold::RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);

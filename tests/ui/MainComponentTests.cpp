@@ -494,6 +494,11 @@ TEST_F (MainComponentFixture, StopDuringTheRefreshOfALargeFolderEndsInTheStopped
     c.onFolderSelected (library.path());
     ASSERT_TRUE (pumpUntil ([&] { return ! c.isPreflightRunning(); }, 60000));
 
+    // Every file changed since (as after an edit): the refresh reads them all again
+    // instead of taking what the measurement cache knows.
+    for (const auto& f : library.path().findChildFiles (juce::File::findFiles, true, "*.wav"))
+        ASSERT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1.0)));
+
     // A changed setting makes START refresh the list, then process by itself.
     c.getOptionToggle (MainComponent::prefixRow).setToggleState (true, juce::sendNotificationSync);
     c.onStartClicked();
