@@ -73,6 +73,7 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
 
     records = cache->recordsInside (target);
     recordsInside = records.size();
+    records.reserve (records.size() + files.size());
 
     std::unordered_map<std::pair<juce::int64, juce::int64>, int, IdentityHash> byIdentity;
     byIdentity.reserve (records.size());
@@ -159,7 +160,7 @@ KnownContent CacheSession::knownContent() const
     return known;
 }
 
-void CacheSession::remember (int index, KnownMeasurements known, const FileStamp& stampAfter)
+void CacheSession::remember (int index, const KnownMeasurements& known, const FileStamp& stampAfter)
 {
     if (! cache->isUsable() || index < 0 || index >= (int) files.size())
         return;
@@ -170,23 +171,24 @@ void CacheSession::remember (int index, KnownMeasurements known, const FileStamp
     if (! stamp.isKnown() || stampAfter != stamp || stamp.latestNs() >= settledBefore)
         return;
 
-    known.stamp = stamp;
-
-    if (known.sameBytesAs && known.sameBytesAs->latestNs() >= settledBefore)
-        known.sameBytesAs.reset();
-
+    const bool linkSettled = ! known.sameBytesAs || known.sameBytesAs->latestNs() < settledBefore;
     const auto path = files[(size_t) index].getFullPathName();
-    const auto r = recordOfFile[(size_t) index];
 
-    if (r >= 0)
+    if (const auto r = recordOfFile[(size_t) index]; r >= 0 && linkSettled)
     {
         const auto& record = records[(size_t) r];
 
-        if (record.stamp == stamp && record.path == path && record.known == known)
+        if (record.stamp == stamp && known.stamp == stamp && record.path == path && record.known == known)
             return;
     }
 
-    pending.push_back ({ stamp, path, today, std::move (known) });
+    MeasurementCache::Record record { stamp, path, today, known };
+    record.known.stamp = stamp;
+
+    if (! linkSettled)
+        record.known.sameBytesAs.reset();
+
+    pending.push_back (std::move (record));
 
     if (pending.size() >= batchSize)
         flush();

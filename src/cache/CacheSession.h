@@ -62,7 +62,7 @@ public:
 
     // What is known of file `index` after the run's turn, with the stamp it had after
     // its last read.
-    void remember (int index, KnownMeasurements known, const FileStamp& stampAfter);
+    void remember (int index, const KnownMeasurements& known, const FileStamp& stampAfter);
 
     // Writes what is left and prunes. Called once, at the end of the run.
     void finish();
