@@ -81,8 +81,11 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
     for (size_t r = 0; r < records.size(); ++r)
         byIdentity[identityOf (records[r].stamp)] = (int) r;
 
-    // Files not found by their folder were moved in, or were never measured.
-    for (size_t i = 0; i < files.size() && cache->isUsable(); ++i)
+    // Files not found by their folder were moved in, or were never measured; they are
+    // looked for one by one only when the cache holds records of other folders.
+    const bool elsewhere = cache->isUsable() && cache->recordCount() > (juce::int64) recordsInside;
+
+    for (size_t i = 0; i < files.size(); ++i)
     {
         if (! stamps[i].isKnown())
             continue;
@@ -93,7 +96,7 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
         {
             recordOfFile[i] = found->second;
         }
-        else if (auto record = cache->recordOf (key.first, key.second))
+        else if (auto record = elsewhere && cache->isUsable() ? cache->recordOf (key.first, key.second) : std::nullopt)
         {
             records.push_back (std::move (*record));
             recordOfFile[i] = byIdentity[key] = (int) records.size() - 1;

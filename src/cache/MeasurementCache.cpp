@@ -517,6 +517,25 @@ std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juc
     return records;
 }
 
+juce::int64 MeasurementCache::recordCount()
+{
+    if (db == nullptr)
+        return 0;
+
+    Statement count (db, "SELECT count(*) FROM files");
+
+    if (! check (count.prepared(), CacheWarning::Kind::notUsable))
+        return 0;
+
+    const auto rc = sqlite3_step (count.get());
+
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64 (count.get(), 0);
+
+    check (rc, CacheWarning::Kind::notUsable);
+    return 0;
+}
+
 std::optional<MeasurementCache::Record> MeasurementCache::recordOf (juce::int64 device, juce::int64 inode)
 {
     if (db == nullptr)

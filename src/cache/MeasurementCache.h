@@ -86,6 +86,9 @@ public:
     // left out.
     std::vector<Record> recordsInside (const juce::File& folder);
 
+    // How many records there are, whether or not they check out.
+    juce::int64 recordCount();
+
     // The record of the file with this device and inode, if there is one that checks out.
     std::optional<Record> recordOf (juce::int64 device, juce::int64 inode);
 
