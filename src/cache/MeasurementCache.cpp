@@ -318,8 +318,7 @@ bool MeasurementCache::prepareSchema()
             }
 
             if (order == 0)
-                return execute ("PRAGMA journal_mode = WAL", CacheWarning::Kind::notUsable)
-                    && execute ("PRAGMA synchronous = NORMAL", CacheWarning::Kind::notUsable);
+                return setModes();
         }
         else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
         {
@@ -331,13 +330,22 @@ bool MeasurementCache::prepareSchema()
     return createSchema();
 }
 
+bool MeasurementCache::setModes()
+{
+    // Readers never wait for a writer. Nothing is flushed to the disk: a process that
+    // is killed loses nothing the system has, and what a power cut may leave behind is
+    // either found damaged (and started anew) or made of records that each check out
+    // against the very file they describe, so at worst something measured is measured
+    // again.
+    return execute ("PRAGMA journal_mode = WAL", CacheWarning::Kind::notUsable)
+        && execute ("PRAGMA synchronous = OFF", CacheWarning::Kind::notUsable);
+}
+
 bool MeasurementCache::createSchema()
 {
     const auto program = options.programVersion.isNotEmpty() ? options.programVersion : juce::String (versionString());
 
-    if (! execute ("PRAGMA journal_mode = WAL", CacheWarning::Kind::notUsable)
-        || ! execute ("PRAGMA synchronous = NORMAL", CacheWarning::Kind::notUsable)
-        || ! execute ("BEGIN IMMEDIATE", CacheWarning::Kind::notUsable))
+    if (! setModes() || ! execute ("BEGIN IMMEDIATE", CacheWarning::Kind::notUsable))
         return false;
 
     // Whatever an older format kept goes.

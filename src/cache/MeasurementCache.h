@@ -119,6 +119,7 @@ private:
     bool openLocked();
     bool startAnew (const juce::String& reason);
     bool prepareSchema();
+    bool setModes();
     bool createSchema();
     void close();
 
