@@ -88,6 +88,11 @@ TEST (CliCache, TheSameWordsWithAndWithoutTheCacheAndVerboseSaysWhereTheyCameFro
     EXPECT_EQ (cached.err, verboseLine (1, filesInLibrary - 1));   // the broken file is always read
     EXPECT_EQ (cached.exitCode, 0);
 
+    // The records of every report form too.
+    for (const auto* form : { "json", "jsonl", "csv" })
+        EXPECT_EQ (runCli ({ "preflight", "--format", form, "--cache-dir", cache, folder }).out,
+                   runCli ({ "preflight", "--format", form, "--no-cache", folder }).out) << form;
+
     // Nothing is said without --verbose; --no-cache says it used none.
     EXPECT_EQ (runCli ({ "preflight", "--cache-dir", cache, folder }).err, "");
     EXPECT_EQ (runCli ({ "preflight", "--no-cache", "--verbose", folder }).err,
