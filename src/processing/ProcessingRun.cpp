@@ -246,11 +246,14 @@ ProcessingRun::Result ProcessingRun::run()
             turn = {};
             turn.number = i + 1;
             turn.source = files[(size_t) i];
-            if (! work->stopped)
-                remember (*work);
 
             // An output is placed only where the output folder still is.
-            if (gaveUp || work->stopped || outputFolderGone() || finishFile (*work) == FileTurn::stopped)
+            if (gaveUp || work->stopped || outputFolderGone())
+                break;
+
+            remember (*work);
+
+            if (finishFile (*work) == FileTurn::stopped)
                 break;
 
             if (callbacks.onFile != nullptr)
