@@ -14,6 +14,9 @@ cli=build/src/cli/chanfold-cli
 
 [ -x "$cli" ] || { echo "Build first: scripts/test.sh or scripts/run.sh" >&2; exit 1; }
 
+# The engine's own reading: the measurement cache (bench/cache.sh) is left out.
+no_cache=$("$cli" preflight --help 2>&1 | grep -q -- --no-cache && echo --no-cache || true)
+
 first_per_file=""
 printf '%8s  %10s  %12s  %s\n' files "median s" "ms per file" "per file / first size"
 
@@ -25,7 +28,7 @@ for size in "${sizes[@]}"; do
     times=()
     for _ in $(seq "$runs"); do
         start=$(date +%s.%N)
-        "$cli" preflight "$folder" >/dev/null
+        "$cli" preflight $no_cache "$folder" >/dev/null
         end=$(date +%s.%N)
         times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
     done

@@ -25,6 +25,10 @@ long_seconds=${LONG_SECONDS:-1864}   # 24-bit stereo at 96 kHz: about 1 GB
 for tool in "$cli" "$writer"; do
     [ -x "$tool" ] || { echo "Build first (scripts/test.sh): $tool is missing" >&2; exit 1; }
 done
+
+# These figures are the engine's own reading: the measurement cache (bench/cache.sh)
+# is left out, for builds that have one.
+no_cache=$("$cli" preflight --help 2>&1 | grep -q -- --no-cache && echo --no-cache || true)
 command -v /usr/bin/time >/dev/null 2>&1 || { echo "Needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 
 mkdir -p "$work"
@@ -54,17 +58,17 @@ record() { times[$1]+="$2"$'\n'; rss[$1]=$3; }
 
 cat_all() { find "$library" -type f -not -path '*/cfd*' -print0 | xargs -0 cat >/dev/null; }
 copy_all() { rm -rf "$work/copy"; cp -r "$library" "$work/copy"; sync; }
-process_all() { rm -rf "$library"/cfd*; "$cli" process "$@" "$library"; sync; }
+process_all() { rm -rf "$library"/cfd*; "$cli" process $no_cache "$@" "$library"; sync; }
 export -f cat_all copy_all process_all
-export library work cli
+export library work cli no_cache
 
 echo "Library: $(du -sh "$library" | cut -f1), $(find "$library" -type f | wc -l) files; $(nproc) cores; $rounds rounds"
 cat_all   # warm the cache
 
 for ((r = 1; r <= rounds; ++r)); do
     record cat $(measure bash -c cat_all)
-    record preflight $(measure "$cli" preflight "$library")
-    record preflight_all $(measure "$cli" preflight --strip-silent-side --pan-bias 12 --join-pairs "$library")
+    record preflight $(measure "$cli" preflight $no_cache "$library")
+    record preflight_all $(measure "$cli" preflight $no_cache --strip-silent-side --pan-bias 12 --join-pairs "$library")
     sync
     record copy $(measure bash -c copy_all)
     record process $(measure bash -c 'process_all')
@@ -83,7 +87,7 @@ printf '%-52s %8.2f %8.2f %7s kB\n' "process (defaults) + sync" "$(m process)" "
 
 # Resampling one long 96 kHz file to 48 kHz: the whole run's peak memory.
 sync
-read -r secs kb < <(measure "$cli" process --sample-rate 48000 "$long_folder")
+read -r secs kb < <(measure "$cli" process $no_cache --sample-rate 48000 "$long_folder")
 printf '\n%-52s %8.2f %8s %7s kB\n' "process --sample-rate 48000, $(du -h "$long_folder/long take.wav" | cut -f1) 96 kHz file" "$secs" "" "$kb"
 
 # The streamed conversion writes the bytes the whole-file method writes.

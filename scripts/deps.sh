@@ -11,6 +11,7 @@ packages=(
   libxxhash-dev
   libsndfile1-dev
   nlohmann-json3-dev
+  libsqlite3-dev
   sox
   fonts-dejavu-core
   xvfb xauth

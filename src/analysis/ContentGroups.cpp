@@ -106,11 +106,17 @@ namespace
 
 bool ContentGroups::find (const std::vector<juce::File>& files, const std::vector<juce::int64>& sizes,
                           const std::vector<bool>& takesPart, WorkerPool& pool, const StopCheck& shouldStop,
-                          const PieceHash& hash)
+                          const PieceHash& hash, const KnownContent* known)
 {
+    const auto knownHash = [known] (const std::vector<std::optional<juce::uint64>> KnownContent::* hashes, int i)
+    {
+        return known != nullptr && i < (int) (known->*hashes).size() ? (known->*hashes)[(size_t) i] : std::nullopt;
+    };
+
     const auto count = (int) files.size();
     firstCopy.assign ((size_t) count, -1);
     copied.assign ((size_t) count, 0);
+    bytesRead.assign ((size_t) count, 0);
 
     std::map<juce::int64, std::vector<int>> bySize;
 
@@ -131,7 +137,7 @@ bool ContentGroups::find (const std::vector<juce::File>& files, const std::vecto
     for (const auto& members : sharedKeys (bySize))
         sameSize.insert (sameSize.end(), members.begin(), members.end());
 
-    std::vector<std::optional<juce::uint64>> firstHash ((size_t) count);
+    firstHash.assign ((size_t) count, std::nullopt);
     // One read buffer per worker (two for the comparisons), made when first needed.
     std::vector<std::vector<char>> pieces ((size_t) pool.size()), otherPieces ((size_t) pool.size());
     const auto buffer = [] (std::vector<char>& piece) -> std::vector<char>&
@@ -144,7 +150,16 @@ bool ContentGroups::find (const std::vector<juce::File>& files, const std::vecto
     {
         const auto i = sameSize[(size_t) k];
         const auto bytes = juce::jmin ((juce::int64) firstBlockBytes, sizes[(size_t) i]);
-        firstHash[(size_t) i] = hashOf (files[(size_t) i], bytes, buffer (pieces[(size_t) worker]), hash, shouldStop);
+
+        if (const auto h = knownHash (&KnownContent::firstBlockHash, i))
+        {
+            firstHash[(size_t) i] = h;
+        }
+        else
+        {
+            bytesRead[(size_t) i] = 1;
+            firstHash[(size_t) i] = hashOf (files[(size_t) i], bytes, buffer (pieces[(size_t) worker]), hash, shouldStop);
+        }
     });
 
     if (stopRequested (shouldStop))
@@ -162,15 +177,24 @@ bool ContentGroups::find (const std::vector<juce::File>& files, const std::vecto
     for (const auto& members : sharedKeys (byFirstBlock))
         sameStart.insert (sameStart.end(), members.begin(), members.end());
 
-    std::vector<std::optional<juce::uint64>> wholeHash ((size_t) count);
+    wholeHash.assign ((size_t) count, std::nullopt);
 
     pool.forEach ((int) sameStart.size(), [&] (int k, int worker)
     {
         const auto i = sameStart[(size_t) k];
         const auto bytes = sizes[(size_t) i];
-        wholeHash[(size_t) i] = bytes <= firstBlockBytes ? firstHash[(size_t) i]
-                                                         : hashOf (files[(size_t) i], bytes, buffer (pieces[(size_t) worker]),
-                                                                   hash, shouldStop);
+
+        if (bytes <= firstBlockBytes)
+            wholeHash[(size_t) i] = firstHash[(size_t) i];
+        else if (const auto h = knownHash (&KnownContent::wholeHash, i))
+        {
+            wholeHash[(size_t) i] = h;
+        }
+        else
+        {
+            bytesRead[(size_t) i] = 1;
+            wholeHash[(size_t) i] = hashOf (files[(size_t) i], bytes, buffer (pieces[(size_t) worker]), hash, shouldStop);
+        }
     });
 
     if (stopRequested (shouldStop))
@@ -189,15 +213,50 @@ bool ContentGroups::find (const std::vector<juce::File>& files, const std::vecto
     pool.forEach ((int) classes.size(), [&] (int k, int worker)
     {
         const auto& members = classes[(size_t) k];
-        auto& pieceA = buffer (pieces[(size_t) worker]);
-        auto& pieceB = buffer (otherPieces[(size_t) worker]);
+        auto& pieceA = pieces[(size_t) worker];
+        auto& pieceB = otherPieces[(size_t) worker];
         std::vector<int> distinct;
+
+        // Files an earlier comparison found equal, as sets (equal bytes are equal
+        // however the comparisons chained them).
+        std::map<int, int> knownSet;
+        const auto setOf = [&knownSet] (int i)
+        {
+            while (knownSet.count (i) > 0 && knownSet[i] != i)
+                i = knownSet[i];
+            return i;
+        };
+
+        if (known != nullptr)
+        {
+            for (const auto i : members)
+                knownSet[i] = i;
+
+            for (const auto i : members)
+            {
+                const auto other = i < (int) known->sameBytesAs.size() ? known->sameBytesAs[(size_t) i] : -1;
+
+                if (other >= 0 && other != i && knownSet.count (other) > 0)
+                    knownSet[setOf (i)] = setOf (other);
+            }
+        }
+
+        const auto equal = [&] (int first, int i)
+        {
+            if (known != nullptr && setOf (first) == setOf (i))
+                return true;
+
+            bytesRead[(size_t) first] = 1;
+            bytesRead[(size_t) i] = 1;
+            return sameBytes (files[(size_t) first], files[(size_t) i], sizes[(size_t) i], buffer (pieceA),
+                              buffer (pieceB), shouldStop);
+        };
 
         for (const auto i : members)
         {
             for (const auto first : distinct)
             {
-                if (sameBytes (files[(size_t) first], files[(size_t) i], sizes[(size_t) i], pieceA, pieceB, shouldStop))
+                if (equal (first, i))
                 {
                     firstCopy[(size_t) i] = first;
                     copied[(size_t) i] = 1;

@@ -312,6 +312,19 @@ StereoFieldResult StereoFieldMeter::finish (const StereoFieldOptions& options, b
         result.panLeft = d >= 0.0;
     }
 
+    judgeStereoField (result, options, silentSideFound);
+    return result;
+}
+
+void judgeStereoField (StereoFieldResult& result, const StereoFieldOptions& options, bool silentSideFound)
+{
+    result.isDualMono = false;
+    result.isPannedMono = false;
+    result.panPercent = 0;
+
+    if (result.activeChunks == 0)
+        return;
+
     result.isDualMono = std::abs (result.medianCorrelation) >= options.corrThreshold
                      && result.medianSideMidDb <= options.midSideTrigger;
 
@@ -322,8 +335,6 @@ StereoFieldResult StereoFieldMeter::finish (const StereoFieldOptions& options, b
         result.isPannedMono = true;
         result.panPercent = juce::jlimit (1, 100, (int) std::lround (result.panDiffDb / panFullScaleDb * 100.0));
     }
-
-    return result;
 }
 
 //==============================================================================

@@ -108,6 +108,12 @@ private:
     std::unique_ptr<Lists> lists;
 };
 
+// The verdicts (dual mono, panned mono and its percentage) from a result's measured
+// numbers: its medians, level difference and active chunks. A result without an
+// active chunk is neither. The numbers depend on the file and the chunk length
+// alone, so one measurement can be judged again with other thresholds.
+void judgeStereoField (StereoFieldResult& result, const StereoFieldOptions& options, bool silentSideFound);
+
 // Finds a silent side by whole-file peak and RMS levels. A stop request, a file
 // that is not a readable stereo file or a buffer that cannot be allocated gives
 // the not-measured result.

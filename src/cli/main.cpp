@@ -92,13 +92,28 @@ namespace
         }).detach();
     }
 
+    // How the runs use the measurement cache, and whether they say how they came by
+    // their measurements.
+    struct CacheChoice
+    {
+        std::optional<CacheOptions> options;    // nothing: no cache
+        bool verbose = false;
+    };
+
+    // The cache's warnings on stderr: the run went on without what it could not do.
+    void reportCache (const CacheReport& report)
+    {
+        for (const auto& warning : report.warnings)
+            writeStderrLine (warningText (warning, report.cacheFile));
+    }
+
     // Runs the preflight. Returns the sorted file list, or nothing when interrupted.
     // The text report is written once complete; the other forms are written file by
     // file as the report reaches each one, so a long report costs no memory for its
     // records. notRead receives the folders and files the scan could not read (the
     // report names them).
     std::optional<std::vector<juce::File>> runPreflight (const RunSettings& settings, const juce::File& folder, int jobs,
-                                                         const ReportOutput& output,
+                                                         const CacheChoice& cache, const ReportOutput& output,
                                                          std::vector<DiscoveryProblem>& notRead,
                                                          std::shared_ptr<const MeasuredFiles>* measured = nullptr)
     {
@@ -120,6 +135,9 @@ namespace
         preflight.setThreadCount (jobs);
         preflight.setTextReport (output.sink != nullptr && output.format == ReportFormat::text);
         preflight.setKeepMeasurements (measured != nullptr);
+
+        if (cache.options)
+            preflight.useMeasurementCache (*cache.options);
 
         const auto writer = output.sink != nullptr ? makeReportWriter (output.format, output.sink) : nullptr;
         auto summary = ReportSummary::forSettings (settings);
@@ -158,6 +176,15 @@ namespace
             output.sink (text.data(), text.size());
         }
 
+        const auto& used = preflight.cacheReport();
+        reportCache (used);
+
+        if (cache.verbose && files)
+            writeStderrLine ("Preflight: " + juce::String (files->size()) + " files; "
+                             + (cache.options ? juce::String (used.filesFromCache) + " taken from the measurement cache, "
+                                                    + juce::String (used.filesRead) + " read."
+                                              : juce::String ("the measurement cache was not used.")));
+
         if (! finished)
             return std::nullopt;
 
@@ -180,7 +207,8 @@ namespace
     // it is written (or, given a JSON Lines writer, a line per file instead), the
     // completion message to stderr. Returns the exit status.
     int runProcessing (const RunSettings& settings, const juce::File& folder, std::vector<juce::File> files,
-                       std::shared_ptr<const MeasuredFiles> measured, int jobs, ProcessLinesWriter* lines)
+                       std::shared_ptr<const MeasuredFiles> measured, int jobs, const CacheChoice& cache,
+                       ProcessLinesWriter* lines)
     {
         ProgressLine progress;
         ProcessingRun::Callbacks callbacks;
@@ -240,8 +268,19 @@ namespace
         processing.setUrgentStopCheck ([] { return urgentInterruptRequested(); });
         processing.setThreadCount (jobs);
         processing.reuseMeasurements (std::move (measured));
+
+        if (cache.options)
+            processing.useMeasurementCache (*cache.options);
+
         const auto result = processing.run();
         progress.clear();
+        reportCache (result.cache);
+
+        if (cache.verbose && result.foldersCreated)
+            writeStderrLine ("Processing: " + juce::String (result.cache.filesRead) + " files read for their measurements, "
+                             + juce::String (result.measurementsReused - result.cache.filesFromCache)
+                             + " taken from the preflight, " + juce::String (result.cache.filesFromCache)
+                             + " from the measurement cache.");
 
         if (lines != nullptr && result.foldersCreated)
             lines->end (result);
@@ -272,11 +311,25 @@ int main (int argc, char** argv)
                                                           "copy into a new output folder inside it");
     processOptions.addTo (*processCommand);
 
-    // How many threads read the files: not a setting of the run, so not among the options above.
+    // How many threads read the files, and the measurement cache: not settings of the
+    // run, so not among the options above.
     int jobs = 0;
+    bool noCache = false, verbose = false;
+    std::string cacheDir;
+
     for (auto* command : { preflightCommand, processCommand })
+    {
         command->add_option ("--jobs", jobs, "worker threads that read the files, 0 is one per core [0]")
                ->check (CLI::Range (0, 256));
+        auto* noCacheFlag = command->add_flag ("--no-cache", noCache,
+                                               "measure every file; do not use or update the measurement cache");
+        command->add_option ("--cache-dir", cacheDir, "keep the measurement cache in DIR "
+                                                      "[$XDG_CACHE_HOME/chanfold, else ~/.cache/chanfold]")
+               ->type_name ("DIR")
+               ->excludes (noCacheFlag);
+        command->add_flag ("--verbose", verbose, "say on stderr how many files were read and how many "
+                                                 "were taken from the measurement cache");
+    }
 
     // The form of what is printed, and where the preflight's report goes.
     const std::map<std::string, ReportFormat> formats { { "text", ReportFormat::text }, { "json", ReportFormat::json },
@@ -323,6 +376,17 @@ int main (int argc, char** argv)
     }
 
     installInterruptHandler();
+
+    CacheChoice cache;
+    cache.verbose = verbose;
+
+    if (! noCache)
+    {
+        cache.options.emplace();
+
+        if (! cacheDir.empty())
+            cache.options->folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (cacheDir));
+    }
     watchPreflightStops();
 
     if (preflightCommand->parsed())
@@ -352,7 +416,7 @@ int main (int argc, char** argv)
             reportTemporary = reportFile->temporaryFile().getFullPathName().toStdString();
         }
 
-        const auto finished = runPreflight (settings, folder, jobs, output, notRead).has_value();
+        const auto finished = runPreflight (settings, folder, jobs, cache, output, notRead).has_value();
         std::fflush (stdout);
 
         if (! finished)
@@ -377,7 +441,7 @@ int main (int argc, char** argv)
         // With JSON Lines the preflight's text report is not printed.
         const bool asLines = processFormat == "jsonl";
         const ReportOutput report { ReportFormat::text, asLines ? ReportSink() : ReportSink (writeToStdout) };
-        auto files = runPreflight (settings, folder, jobs, report, notRead, &measured);
+        auto files = runPreflight (settings, folder, jobs, cache, report, notRead, &measured);
 
         if (! files)
         {
@@ -403,7 +467,7 @@ int main (int argc, char** argv)
             return reportNotRead (notRead);
         }
 
-        return runProcessing (settings, folder, std::move (*files), std::move (measured), jobs, lines.get());
+        return runProcessing (settings, folder, std::move (*files), std::move (measured), jobs, cache, lines.get());
     }
 
     return 0;

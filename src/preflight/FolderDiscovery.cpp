@@ -87,7 +87,7 @@ namespace
 
                 std::error_code statusError;
 
-                if (fs::is_directory (entry.path(), statusError))
+                if (entry.is_directory (statusError))
                 {
                     if (! recursive || asciiLowerCase (name).rfind ("cfd", 0) == 0)
                         continue;

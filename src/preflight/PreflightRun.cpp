@@ -51,12 +51,15 @@ struct PreflightRun::FileResult
     bool stopped = false;
     ReaderProblem problem;         // why no reader was made
     AudioFileFacts facts;
-    SourceLength length;           // held against declared
     double exactRate = 0.0;        // the reader's rate, unrounded
     juce::String format;           // "wav", "aiff"
     bool floatingPoint = false;
+    SourceLength length;           // held against declared
     MeasurementRequest request;
     FileMeasurements measured;
+    const KnownMeasurements* known = nullptr;   // what the cache knew of the file
+    bool fromCache = false;                     // known gave the measurements: nothing was read
+    FileStamp stampAfter;                       // after the reads, when a cache is used
 };
 
 PreflightRun::PreflightRun (const RunSettings& s, const juce::File& folder,
@@ -188,6 +191,20 @@ bool PreflightRun::run()
     measured->entries.resize (measurementsKept ? (size_t) total : 0);
     sizes.assign ((size_t) total, 0);
 
+    if (cacheOptions)
+    {
+        cache = std::make_unique<CacheSession> (*cacheOptions);
+        cacheUse.cacheFile = cache->cacheFile();
+        cache->beginStamps();
+    }
+
+    // However the run ends, the cache keeps what it learned and says what it met.
+    struct CacheEnd
+    {
+        PreflightRun& run;
+        ~CacheEnd() { run.finishCache(); }
+    } cacheEnd { *this };
+
     // Every file is looked at before any is read: a measurement is only taken up
     // later for a file whose stamp has not changed since.
     pool.forEach (total, [&] (int i, int)
@@ -197,6 +214,9 @@ bool PreflightRun::run()
         sizes[(size_t) i] = stamp.isKnown() ? stamp.size : 0;
     });
 
+    if (cache != nullptr)
+        cache->look (targetFolder, files, measured->stamps);
+
     if (settings.detectDupEmpty)
     {
         std::vector<bool> takesPart ((size_t) total);
@@ -204,7 +224,9 @@ bool PreflightRun::run()
         for (int i = 0; i < total; ++i)
             takesPart[(size_t) i] = ! isPairMember[(size_t) i];
 
-        if (! contents.find (files, sizes, takesPart, pool, gate.asCheck()))
+        const auto known = cache != nullptr ? cache->knownContent() : KnownContent();
+
+        if (! contents.find (files, sizes, takesPart, pool, gate.asCheck(), xxh3Piece, cache != nullptr ? &known : nullptr))
             return false;
 
         measured->contentsFound = true;
@@ -223,12 +245,20 @@ bool PreflightRun::run()
     // Workers read at most this many files ahead of the report.
     const auto window = 16 * pool.size();
 
-    OrderedResults<FileResult> results (pool, total, window, [&] (int i, int worker)
-    {
-        return readFile (files[(size_t) i], isPairMember[(size_t) i], *workerFormats[(size_t) worker]);
-    });
+    // What the cache gives costs no worker: only the other files are read ahead.
+    std::vector<int> toRead;
 
     for (int i = 0; i < total; ++i)
+        if (! fromCache (files[(size_t) i], i, isPairMember[(size_t) i]))
+            toRead.push_back (i);
+
+    OrderedResults<FileResult> results (pool, (int) toRead.size(), window, [&] (int k, int worker)
+    {
+        const auto i = toRead[(size_t) k];
+        return readFile (files[(size_t) i], i, isPairMember[(size_t) i], *workerFormats[(size_t) worker]);
+    });
+
+    for (int i = 0, read = 0; i < total; ++i)
     {
         if (stopped())
             return false;
@@ -236,7 +266,15 @@ bool PreflightRun::run()
         if (onProgress != nullptr)
             gate.call ([&] { onProgress (i + 1, total, files[(size_t) i]); });
 
-        if (! reportFile (files[(size_t) i], i, [&] { return results.take (i); }))
+        const auto result = [&]
+        {
+            if (read < (int) toRead.size() && toRead[(size_t) read] == i)
+                return results.take (read++);
+
+            return *fromCache (files[(size_t) i], i, isPairMember[(size_t) i]);
+        };
+
+        if (! reportFile (files[(size_t) i], i, result))
             return false;
     }
 
@@ -263,45 +301,141 @@ bool PreflightRun::run()
     return true;
 }
 
-PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, bool isPairMember,
+MeasurementRequest PreflightRun::requestFor (int channels, bool isPairMember) const
+{
+    MeasurementRequest request;
+    request.peaks = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
+    request.channels = channels;
+    request.silentSide = settings.stripSilentStereoSide;
+    request.stereoField = true;
+    request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger,
+                      settings.pannedMonoMaxDiffDb };
+    return request;
+}
+
+std::optional<PreflightRun::FileResult> PreflightRun::fromCache (const juce::File& file, int index, bool isPairMember) const
+{
+    const auto* known = cache != nullptr ? cache->knownOf (index) : nullptr;
+
+    if (known == nullptr || ! known->factsKnown)
+        return std::nullopt;
+
+    FileResult result;
+    result.known = known;
+
+    if (known->channels == 1 || known->channels == 2)
+    {
+        result.request = requestFor (known->channels, isPairMember);
+        auto taken = measurementsFrom (*known, result.request);
+
+        if (! taken)
+            return std::nullopt;
+
+        result.measured = *taken;
+    }
+
+    result.opened = true;
+    result.facts.channels = known->channels;
+    result.facts.sampleRate = (int) std::lround (known->sampleRate);
+    result.facts.bitsPerSample = known->bitsPerSample;
+    result.facts.lengthInSamples = known->lengthInSamples;
+    result.exactRate = known->sampleRate;
+    result.format = known->format;
+    result.floatingPoint = known->floatingPoint;
+    result.length = { known->declaredLengthInSamples, known->lengthInSamples };
+    result.readable = true;
+    result.fromCache = true;
+
+    // Bytes the duplicate search read are remembered only if the file did not change meanwhile.
+    if (contents.readBytesOf (index))
+        result.stampAfter = stampOf (file);
+
+    return result;
+}
+
+PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, int index, bool isPairMember,
                                                  juce::AudioFormatManager& workerFormats)
 {
     FileResult result;
+
+    if (cache != nullptr)
+        result.known = cache->knownOf (index);
+
     auto reader = openAudioReader (workerFormats, file, result.problem, &result.length);
 
-    if (reader == nullptr)
-        return result;
-
-    // A reader was made; a read that fails from here on finds the file corrupt.
-    result.opened = true;
-    result.problem.corrupt = true;
-
-    auto& facts = result.facts;
-    facts.channels = (int) reader->numChannels;
-    facts.sampleRate = (int) std::lround (reader->sampleRate);
-    facts.bitsPerSample = (int) reader->bitsPerSample;
-    facts.lengthInSamples = reader->lengthInSamples;
-    result.exactRate = reader->sampleRate;
-    result.format = reader->getFormatName().upToFirstOccurrenceOf (" ", false, false).toLowerCase();
-    result.floatingPoint = reader->usesFloatingPointData;
-
-    if (facts.channels == 1 || facts.channels == 2)
+    if (reader != nullptr)
     {
-        MeasurementRequest request;
-        request.peaks = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
-        request.channels = facts.channels;
-        request.silentSide = settings.stripSilentStereoSide;
-        request.stereoField = true;
-        request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger,
-                          settings.pannedMonoMaxDiffDb };
+        // A reader was made; a read that fails from here on finds the file corrupt.
+        result.opened = true;
+        result.problem.corrupt = true;
 
-        result.request = request;
-        result.measured = measureFile (*reader, request, gate.asCheck());
-        result.stopped = result.measured.status == ReadStatus::stopped;
+        auto& facts = result.facts;
+        facts.channels = (int) reader->numChannels;
+        facts.sampleRate = (int) std::lround (reader->sampleRate);
+        facts.bitsPerSample = (int) reader->bitsPerSample;
+        facts.lengthInSamples = reader->lengthInSamples;
+        result.exactRate = reader->sampleRate;
+        result.format = formatNameOf (*reader);
+        result.floatingPoint = reader->usesFloatingPointData;
+
+        if (facts.channels == 1 || facts.channels == 2)
+        {
+            result.request = requestFor (facts.channels, isPairMember);
+            result.measured = measureFile (*reader, result.request, gate.asCheck());
+            result.stopped = result.measured.status == ReadStatus::stopped;
+        }
+
+        result.readable = result.measured.status == ReadStatus::complete;
+        reader.reset();
     }
 
-    result.readable = result.measured.status == ReadStatus::complete;
+    if (cache != nullptr)
+        result.stampAfter = stampOf (file);
+
     return result;
+}
+
+void PreflightRun::keep (int index, const FileResult& result)
+{
+    if (! measurementsKept && cache == nullptr)
+        return;
+
+    KnownMeasurements kept;
+    kept.stamp = measured->stamps[(size_t) index];
+
+    if (result.known != nullptr)
+        kept = *result.known;
+
+    if (result.readable && ! result.fromCache)
+        kept.addPass (result.facts.channels, result.exactRate, result.facts.bitsPerSample,
+                      result.facts.lengthInSamples, result.length.declaredFrames, result.request, result.measured,
+                      result.format, result.floatingPoint);
+
+    if (measured->contentsFound)
+    {
+        const auto first = contents.firstCopyOf (index);
+        kept.addContent (contents, index, first >= 0 && first != index ? &measured->stamps[(size_t) first] : nullptr);
+    }
+
+    if (cache != nullptr)
+    {
+        ++(result.fromCache ? cacheUse.filesFromCache : cacheUse.filesRead);
+        cache->remember (index, kept, result.fromCache && ! contents.readBytesOf (index) ? kept.stamp : result.stampAfter);
+    }
+
+    if (measurementsKept)
+        measured->entries[(size_t) index] = std::move (kept);
+}
+
+void PreflightRun::finishCache()
+{
+    if (cache == nullptr)
+        return;
+
+    cache->finish();
+    auto warnings = cache->takeWarnings();
+    cacheUse.warnings.insert (cacheUse.warnings.end(), warnings.begin(), warnings.end());
+    cache.reset();
 }
 
 bool PreflightRun::reportFile (const juce::File& file, int index, const std::function<FileResult()>& takeResult)
@@ -324,6 +458,8 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     if (result.stopped)
         return false;
 
+    keep (index, result);
+
     const auto bytes = sizes[(size_t) index];
     const auto size = textWanted ? formatSizeMB (bytes) : juce::String();
 
@@ -345,19 +481,6 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
 
     const auto& facts = result.facts;
     const auto& measured = result.measured;
-
-    if (measurementsKept)
-    {
-        auto& kept = this->measured->entries[(size_t) index];
-        kept.measured = facts.channels == 1 || facts.channels == 2;
-        kept.channels = facts.channels;
-        kept.sampleRate = result.exactRate;
-        kept.bitsPerSample = facts.bitsPerSample;
-        kept.lengthInSamples = facts.lengthInSamples;
-        kept.declaredLengthInSamples = result.length.declaredFrames;
-        kept.request = result.request;
-        kept.results = measured;
-    }
 
     if (textWanted)
     {

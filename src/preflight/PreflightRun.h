@@ -8,6 +8,7 @@
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"
 #include "analysis/StopGate.h"
+#include "cache/CacheSession.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace chanfold
@@ -98,6 +100,15 @@ public:
     // The folders and files the folder scan could not read (named in the report).
     const std::vector<DiscoveryProblem>& getNotRead() const noexcept { return notRead; }
 
+    // Takes up what the measurement cache knows of unchanged files instead of
+    // reading them, and keeps what it reads there; the report is the same. Set
+    // before run().
+    void useMeasurementCache (CacheOptions options) { cacheOptions = std::move (options); }
+
+    // How the run came by its measurements, and what the cache had to say; complete
+    // once run() has returned.
+    const CacheReport& cacheReport() const noexcept { return cacheUse; }
+
 private:
     struct FileResult;
 
@@ -107,8 +118,18 @@ private:
     void setLine (int index, LineKind kind, const juce::String& line);
     bool stopped() { return gate(); }
 
-    // Opens and measures one file (on a worker).
-    FileResult readFile (const juce::File& file, bool isPairMember, juce::AudioFormatManager& workerFormats);
+    // Opens and measures one file (on a worker), unless the cache knows what that
+    // would give.
+    FileResult readFile (const juce::File& file, int index, bool isPairMember, juce::AudioFormatManager& workerFormats);
+
+    // The result a read would give, from what the cache knows of the file as it is
+    // now; nothing when the file must be read.
+    std::optional<FileResult> fromCache (const juce::File& file, int index, bool isPairMember) const;
+    MeasurementRequest requestFor (int channels, bool isPairMember) const;
+
+    // What is known of a file after its turn, for the processing run and the cache.
+    void keep (int index, const FileResult& result);
+    void finishCache();
 
     // Writes one file's line and findings from its result, in list order; false
     // when a stop abandoned the file.
@@ -143,6 +164,9 @@ private:
     std::vector<juce::int64> sizes;
     ContentGroups contents;
     std::shared_ptr<MeasuredFiles> measured;
+    std::optional<CacheOptions> cacheOptions;
+    std::unique_ptr<CacheSession> cache;
+    CacheReport cacheUse;
 
     KindedLines lines;
     int firstUnsentLine = 0;    // lines from here on changed since the last send

@@ -122,19 +122,30 @@ ProcessingRun::Result ProcessingRun::run()
         WorkerPool pool (threadCount);
         bool stoppedEarly = false;
 
+        if (cacheOptions)
+        {
+            cache = std::make_unique<CacheSession> (*cacheOptions);
+            cacheUse.cacheFile = cache->cacheFile();
+            cache->beginStamps();
+        }
+
         // Every file is looked at before any is read; what the preflight measured is
         // taken up only for files that have not changed since it looked at them.
         std::vector<juce::int64> sizes ((size_t) total);
-        const bool sameList = earlier != nullptr && earlier->files == files && earlier->stamps.size() == files.size()
-                           && earlier->entries.size() == files.size();
+        const bool sameList = earlier != nullptr && earlier->files == files && earlier->entries.size() == files.size();
         unchanged.assign ((size_t) total, 0);
+        stamps.assign ((size_t) total, {});
 
         pool.forEach (total, [&] (int i, int)
         {
             const auto stamp = stampOf (files[(size_t) i]);
+            stamps[(size_t) i] = stamp;
             sizes[(size_t) i] = stamp.isKnown() ? stamp.size : 0;
-            unchanged[(size_t) i] = sameList && stamp.isKnown() && stamp == earlier->stamps[(size_t) i];
+            unchanged[(size_t) i] = sameList && stamp.isKnown() && stamp == earlier->entries[(size_t) i].stamp;
         });
+
+        if (cache != nullptr)
+            cache->look (targetFolder, files, stamps);
 
         if (settings.skipEmptyAndDup)
         {
@@ -151,7 +162,10 @@ ProcessingRun::Result ProcessingRun::run()
                 for (int i = 0; i < total; ++i)
                     takesPart[(size_t) i] = pairMembers.count (files[(size_t) i].getFullPathName()) == 0;
 
-                stoppedEarly = ! contents.find (files, sizes, takesPart, pool, gate.asCheck());
+                const auto known = cache != nullptr ? cache->knownContent() : KnownContent();
+                stoppedEarly = ! contents.find (files, sizes, takesPart, pool, gate.asCheck(), xxh3Piece,
+                                                cache != nullptr ? &known : nullptr);
+                contentsFoundHere = true;
             }
         }
 
@@ -173,6 +187,10 @@ ProcessingRun::Result ProcessingRun::run()
         OrderedResults<std::shared_ptr<FileWork>> results (pool, stoppedEarly ? 0 : total, window, [&] (int i, int worker)
         {
             auto work = std::make_shared<FileWork> (prepareFile (i, *workerFormats[(size_t) worker]));
+
+            // What is kept of a file read here is kept for the stamp it still has after the reads.
+            if (cache != nullptr && (work->learned || (contentsFoundHere && contents.readBytesOf (i))))
+                work->stampAfter = stampOf (files[(size_t) i]);
 
             // The job holds the work weakly: the work holds the job's future.
             if (work->staged && ! work->stopped)
@@ -231,13 +249,20 @@ ProcessingRun::Result ProcessingRun::run()
             turn.source = files[(size_t) i];
 
             // An output is placed only where the output folder still is.
-            if (gaveUp || work->stopped || outputFolderGone() || finishFile (*work) == FileTurn::stopped)
+            if (gaveUp || work->stopped || outputFolderGone())
+                break;
+
+            remember (*work);
+
+            if (finishFile (*work) == FileTurn::stopped)
                 break;
 
             if (callbacks.onFile != nullptr)
                 gate.call ([&] { callbacks.onFile (turn); });
 
             result.measurementsReused += work->reusedMeasurements ? 1 : 0;
+            cacheUse.filesFromCache += work->fromCache ? 1 : 0;
+            cacheUse.filesRead += work->measuredHere ? 1 : 0;
 
             ++handled;
         }
@@ -286,6 +311,16 @@ bool ProcessingRun::mustGiveUp()
 
 void ProcessingRun::endRun (Result& result, int handled, int total, int foldersNotRead)
 {
+    // The cache keeps what the run learned; workers a stop gave up on may still read
+    // it, so it stays until the run goes.
+    if (cache != nullptr)
+    {
+        cache->finish();
+        cacheUse.warnings = cache->takeWarnings();
+    }
+
+    result.cache = cacheUse;
+
     // Losing the output folder stops the run as a stop would, and says so instead.
     result.stopped = stopped() && ! folderLost.load();
 
@@ -319,6 +354,10 @@ void ProcessingRun::endRun (Result& result, int handled, int total, int foldersN
 
     if (callbacks.onFinished != nullptr)
         gate.call ([&] { callbacks.onFinished (layout.outputFolder, result.logFile, counters.outputsWritten, total); });
+
+    if (callbacks.onCacheWarning != nullptr)
+        for (const auto& warning : result.cache.warnings)
+            gate.call ([&] { callbacks.onCacheWarning (warning); });
 }
 
 void ProcessingRun::recordWritten (int bitDepth)
@@ -332,6 +371,42 @@ void ProcessingRun::writeEntry (const FileEntry& entry)
         ++shortSources;
 
     log.writeFileEntry (entry);
+}
+
+const KnownMeasurements* ProcessingRun::knownBefore (int index, bool& fromCache) const
+{
+    fromCache = false;
+
+    if (unchanged[(size_t) index] != 0 && earlier->entries[(size_t) index].factsKnown)
+        return &earlier->entries[(size_t) index];
+
+    const auto* known = cache != nullptr ? cache->knownOf (index) : nullptr;
+    fromCache = known != nullptr;
+    return known;
+}
+
+void ProcessingRun::remember (FileWork& work)
+{
+    if (cache == nullptr)
+        return;
+
+    const auto index = work.job.index;
+    const bool hashedHere = contentsFoundHere && contents.readBytesOf (index);
+
+    if (! work.learned && ! hashedHere)
+        return;
+
+    bool fromCache = false;
+    const auto* before = knownBefore (index, fromCache);
+    auto known = work.learned ? std::move (*work.learned) : (before != nullptr ? *before : KnownMeasurements());
+
+    if (contentsFoundHere)
+    {
+        const auto first = contents.firstCopyOf (index);
+        known.addContent (contents, index, first >= 0 && first != index ? &stamps[(size_t) first] : nullptr);
+    }
+
+    cache->remember (index, std::move (known), work.learned || hashedHere ? work.stampAfter : stamps[(size_t) index]);
 }
 
 ProcessingRun::FileTurn ProcessingRun::finishFile (FileWork& work)

@@ -9,6 +9,7 @@
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"
 #include "analysis/StopGate.h"
+#include "cache/CacheSession.h"
 #include "model/FileAction.h"
 #include "model/FileFacts.h"
 #include "model/RunSettings.h"
@@ -22,6 +23,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -77,7 +79,8 @@ public:
         juce::File outputFolder;
         juce::File logFile;
         RunOutcome outcome;
-        int measurementsReused = 0;     // files whose preflight measurements were taken up
+        int measurementsReused = 0;     // files whose preflight (or cached) measurements were taken up
+        CacheReport cache;              // filesFromCache: of those, the ones the cache gave
     };
 
     struct Callbacks
@@ -89,6 +92,7 @@ public:
         ErrorCallback onError;
         OutcomeCallback onOutcome;   // once, just before onFinished
         FileCallback onFile;         // every file of the list whose turn ended, in list order
+        std::function<void (const CacheWarning& warning)> onCacheWarning;   // after onFinished, once each
 
         // When a stop cannot wait for the workers (see setUrgentStopCheck), once the
         // log has its stop line and footer, onOutcome and onFinished have been called
@@ -126,6 +130,11 @@ public:
     // counts are what they would be without. Set before run().
     void reuseMeasurements (std::shared_ptr<const MeasuredFiles> measured) { earlier = std::move (measured); }
 
+    // Also takes up what the measurement cache knows of files the preflight did not
+    // measure as needed (or that changed since), and keeps what the run measures
+    // there. Set before run().
+    void useMeasurementCache (CacheOptions options) { cacheOptions = std::move (options); }
+
 private:
     enum class FileTurn { done, stopped };
 
@@ -160,7 +169,11 @@ private:
 
         Kind kind = Kind::nothing;
         bool stopped = false;
-        bool reusedMeasurements = false;            // taken from the preflight, not read again
+        bool reusedMeasurements = false;            // taken from the preflight or the cache, not read again
+        bool fromCache = false;                     // ... from the cache
+        bool measuredHere = false;                  // a pass of this run measured the file
+        std::optional<KnownMeasurements> learned;   // what is known of the file after its pass
+        FileStamp stampAfter;                       // after its last read, when a cache is used
         FileJob job;
         OutputPlan plan;
         juce::String problem;                       // why an unreadable file could not be read
@@ -204,6 +217,12 @@ private:
 
     // Writes a file's entry; a short source is counted for the completion sentence.
     void writeEntry (const FileEntry& entry);
+
+    // What the preflight or the cache knows of the file as it is now, or nothing.
+    const KnownMeasurements* knownBefore (int index, bool& fromCache) const;
+
+    // Hands what the run learned of a file to the cache.
+    void remember (FileWork& work);
     bool stopped() { return gate(); }
 
     const juce::File targetFolder;
@@ -227,6 +246,11 @@ private:
     ContentGroups contents;
     std::shared_ptr<const MeasuredFiles> earlier;
     std::vector<char> unchanged;    // by list index: the file is as the preflight saw it
+    std::vector<FileStamp> stamps;  // by list index, looked at before any file was read
+    bool contentsFoundHere = false; // the duplicate search ran in this run
+    std::optional<CacheOptions> cacheOptions;
+    std::unique_ptr<CacheSession> cache;
+    CacheReport cacheUse;
     std::set<juce::String> pairMembers;
     std::map<juce::String, LRPair> pairByLeftFile;
     std::map<juce::String, int> partnerIndexOf;     // a pair member's other half, by list index

@@ -34,12 +34,13 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     if (pairMembers.count (path) > 0)
         return work;   // the right half is written with its pair
 
-    // A file the preflight measured and that has not changed since is not opened
-    // here unless it must be measured again; its header's facts come with it.
-    const MeasuredFile* measuredBefore = nullptr;
+    // A file the preflight (or the cache) measured and that has not changed since is
+    // not opened here unless it must be measured again; its header's facts come with it.
+    bool knownFromCache = false;
+    const KnownMeasurements* measuredBefore = knownBefore (index, knownFromCache);
 
-    if (unchanged[(size_t) index] != 0 && earlier->entries[(size_t) index].measured)
-        measuredBefore = &earlier->entries[(size_t) index];
+    if (measuredBefore != nullptr && ! measuredBefore->factsKnown)
+        measuredBefore = nullptr;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     SourceLength length;
@@ -103,14 +104,25 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
         return work;
 
     work.reusedMeasurements = taken.has_value();
+    work.fromCache = taken.has_value() && knownFromCache;
+    work.measuredHere = ! taken.has_value();
     const auto measured = taken ? *taken : measureFile (*reader, request, gate.asCheck());
     const auto readProblem = reader != nullptr ? readerFailure (*reader) : juce::String();
+    const auto formatName = reader != nullptr ? formatNameOf (*reader) : juce::String();
+    const bool floatingPoint = reader != nullptr && reader->usesFloatingPointData;
     reader.reset();
 
     if (measured.status == ReadStatus::stopped)
     {
         work.stopped = true;
         return work;
+    }
+
+    if (! taken && measured.status == ReadStatus::complete && cache != nullptr)
+    {
+        work.learned = measuredBefore != nullptr ? *measuredBefore : KnownMeasurements();
+        work.learned->addPass (entry.channels, exactRate, entry.bitsPerSample, length.heldFrames, length.declaredFrames,
+                               request, measured, formatName, floatingPoint);
     }
 
     if (measured.status == ReadStatus::failed)

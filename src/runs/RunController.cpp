@@ -241,6 +241,10 @@ void RunController::startPreflight()
     {
         box->postReportUpdate (generation, update);
     };
+    callbacks.onCacheWarning = [this, box, generation] (const juce::String& status)
+    {
+        box->post ([this, generation, status] { cacheWarning (generation, status); });
+    };
 
     preflightThread = workers.preflight (captureRunSettings(), targetFolder, std::move (callbacks));
     preflightThread->startThread();
@@ -306,6 +310,10 @@ void RunController::startProcessing()
     callbacks.onError = [this, box, generation] (const juce::String& message)
     {
         box->post ([this, generation, message] { processingError (generation, message); });
+    };
+    callbacks.onCacheWarning = [this, box, generation] (const CacheWarning& warning)
+    {
+        box->post ([this, generation, status = warningStatus (warning)] { cacheWarning (generation, status); });
     };
 
     processingThread = workers.processing (targetFolder, preflightFiles, captureRunSettings(), std::move (callbacks),
@@ -565,6 +573,13 @@ void RunController::processingFinished (int generation, const juce::File& output
     // The drop zone keeps its busy message until the completion is acknowledged.
     if (events.runFinished != nullptr)
         events.runFinished (sentence);
+}
+
+void RunController::cacheWarning (int generation, const juce::String& status)
+{
+    // Sent after the run's end: it takes the place of the end's status.
+    if (generation == runGeneration)
+        currentView.status = status;
 }
 
 void RunController::processingError (int generation, const juce::String& message)

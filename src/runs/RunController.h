@@ -188,6 +188,7 @@ private:
     void processingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
                              const RunOutcome& outcome);
     void processingError (int generation, const juce::String& message);
+    void cacheWarning (int generation, const juce::String& status);
 
     class DeliveryTimer : public juce::Timer
     {

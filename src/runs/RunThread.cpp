@@ -89,6 +89,8 @@ FolderScanThread::FolderScanThread (const RunSettings& settings, const juce::Fil
               report->files.push_back (record);
           });
 
+          preflight.useMeasurementCache (CacheOptions());
+
           // The list is handed on after the run has returned, as the command line does.
           if (preflight.run() && files.has_value() && callbacks.onFinished != nullptr)
           {
@@ -97,6 +99,10 @@ FolderScanThread::FolderScanThread (const RunSettings& settings, const juce::Fil
               report->summary.notRead = (int) report->notRead.size();
               callbacks.onFinished (std::move (*files), preflight.measurements(), std::move (report));
           }
+
+          if (callbacks.onCacheWarning != nullptr)
+              for (const auto& warning : preflight.cacheReport().warnings)
+                  callbacks.onCacheWarning (warningStatus (warning));
       })
 {
 }
@@ -110,6 +116,7 @@ ScanThread::ScanThread (const juce::File& targetFolder, std::vector<juce::File> 
                      // A stop ends a file being written at once and leaves no output behind.
                      ProcessingRun processing (targetFolder, files, settings, callbacks, shouldStop);
                      processing.reuseMeasurements (measured);
+                     processing.useMeasurementCache (CacheOptions());
                      processing.run();
                  })
 {

@@ -41,7 +41,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RunThread)
 };
 
-// The preflight worker: the engine's preflight of one folder.
+// The preflight worker: the engine's preflight of one folder, with the user's
+// measurement cache.
 class FolderScanThread : public RunThread
 {
 public:
@@ -55,13 +56,15 @@ public:
             onFinished;
         // The report's lines that changed at each send, at the cost of what changed.
         std::function<void (const ReportUpdate& update)> onUpdate;
+        // A problem of the measurement cache, for the status, after the run.
+        std::function<void (const juce::String& status)> onCacheWarning;
     };
 
     FolderScanThread (const RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);
 };
 
 // The processing worker: the engine's processing of the preflight's file list,
-// taking up what the preflight measured.
+// taking up what the preflight measured and the user's measurement cache.
 class ScanThread : public RunThread
 {
 public:

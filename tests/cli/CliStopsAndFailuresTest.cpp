@@ -376,8 +376,13 @@ TEST (CliFailures, AnUnreadableLibraryGivesStatusOneAndNamesEveryPart)
     ASSERT_TRUE (setMode (temp.file ("Locked"), 0));
     ASSERT_TRUE (setMode (library, 0777));
 
-    // Permissions bind only an ordinary user: the superuser runs the CLI as "nobody".
-    const juce::String asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    // Permissions bind only an ordinary user: the superuser runs the CLI as "nobody",
+    // with a measurement cache folder that user may write.
+    TempFolder cacheHome;
+    ASSERT_TRUE (setMode (cacheHome.path(), 0777));
+    const juce::String asUser = ::geteuid() == 0 ? "env XDG_CACHE_HOME=" + cacheHome.path().getFullPathName().quoted ('\'')
+                                                       + " setpriv --reuid=65534 --regid=65534 --clear-groups"
+                                                 : "";
 
     const auto preflight = runCli ({ "preflight", library.getFullPathName() }, asUser);
     EXPECT_EQ (preflight.exitCode, 1);

@@ -2,6 +2,8 @@
 // no window manager; without an application instance JUCE would leave X errors
 // to Xlib's default handler, which exits the process.
 
+#include "CacheTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +18,9 @@ int main (int argc, char** argv)
     // its write end at shutdown; a message posted in between (its write result is
     // ignored) would otherwise end the process with SIGPIPE.
     std::signal (SIGPIPE, SIG_IGN);
+
+    // The window keeps its measurement cache in a folder of the tests' own.
+    const testcache::CacheHome cacheHome;
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;

@@ -28,6 +28,7 @@
 
 #include "SyntheticInput.h"
 
+#include "cache/MeasurementCache.h"
 #include "ui/MainComponent.h"
 #include "ui/lookandfeel/ConfirmContent.h"
 #include "ui/lookandfeel/EmbeddedDialogHost.h"
@@ -568,6 +569,11 @@ int main (int argc, char** argv)
     const auto settingsFolder = juce::File::createTempFile ("chanfold-window-bench");
     settingsFolder.createDirectory();
 
+    // The window and the command line keep their measurement cache in a folder of the
+    // benchmark's own, emptied before every timed run: each run reads every file.
+    ::setenv ("XDG_CACHE_HOME", settingsFolder.getChildFile ("cache").getFullPathName().toRawUTF8(), 1);
+    const auto forgetMeasurements = [] { chanfold::defaultCacheFolder().deleteRecursively(); };
+
     int failures = 0;
 
     {
@@ -593,9 +599,12 @@ int main (int argc, char** argv)
             for (int run = 0; run < runs; ++run)
             {
                 deleteOutputFolders (folder);
+                forgetMeasurements();
                 cliPreflight.push_back (timeCommand (cliFile.getFullPathName().quoted() + " preflight " + quoted));
+                forgetMeasurements();
                 cliProcess.push_back (timeCommand (cliFile.getFullPathName().quoted() + " process " + quoted));
                 deleteOutputFolders (folder);
+                forgetMeasurements();
 
                 const auto w = runWindow (window, pump, input, folder, run == 0 ? screenshots : juce::File());
 
