@@ -132,14 +132,16 @@ SafeOutputFile::SafeOutputFile (const juce::File& dest, size_t bufferSize)
 
     const auto folder = destination.getParentDirectory();
 
+    // The folder is made inside its parent, which is never made: an output folder
+    // moved away while a run writes is not made again where it was.
     if (! folder.isDirectory())
     {
-        const auto made = folder.createDirectory();
+        const auto made = ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 ? 0 : errno;
 
-        if (made.failed() || ! folder.isDirectory())
+        if (! folder.isDirectory())
         {
             fail ("could not create the folder " + folder.getFullPathName() + ": "
-                  + (made.failed() ? startingInLowerCase (made.getErrorMessage()) : juce::String ("something else is there")));
+                  + (made != 0 && made != EEXIST ? systemErrorText (made) : juce::String ("something else is there")));
             return;
         }
     }

@@ -218,8 +218,6 @@ StagedCopy stageCopy (const juce::File& source, const juce::File& destination, c
     auto& outcome = staged.outcome;
     StopLatch stop (shouldStop);
 
-    destination.getParentDirectory().createDirectory();
-
     if (destination.existsAsFile())
     {
         outcome.alreadyExisted = true;

@@ -70,6 +70,23 @@ SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSame
     return { true, layout, {} };
 }
 
+juce::String makeFoldersWithin (const juce::File& outputFolder, const juce::File& folder)
+{
+    if (folder == outputFolder || folder.isDirectory())
+        return {};
+
+    if (! folder.isAChildOf (outputFolder))
+        return folder.getFullPathName() + " is not inside the output folder";
+
+    if (const auto problem = makeFoldersWithin (outputFolder, folder.getParentDirectory()); problem.isNotEmpty())
+        return problem;
+
+    if (const auto problem = makeFolder (folder); problem.isNotEmpty())
+        return "could not create the folder " + folder.getFullPathName() + ": " + problem;
+
+    return {};
+}
+
 OutputFolderIdentity::OutputFolderIdentity (const juce::File& f) : folder (f)
 {
     struct stat info;

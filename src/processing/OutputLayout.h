@@ -42,6 +42,12 @@ OutputFolderResult createOutputFolder (const juce::File& targetFolder);
 // share the output folder itself. The error names the folder that could not be made.
 SubfoldersResult createSubfolders (const juce::File& outputFolder, bool keepSameFolder);
 
+// Makes the folders from `outputFolder` down to `folder` that are missing, one
+// level at a time. The output folder itself and what is above it are never made:
+// an output folder moved away while a run writes is not made again where it was.
+// Returns why a folder could not be made; empty when all are there.
+juce::String makeFoldersWithin (const juce::File& outputFolder, const juce::File& folder);
+
 // Whether an output folder is still at its path: not moved, renamed or deleted
 // since the object was made (the same folder, not one made again under its name).
 class OutputFolderIdentity

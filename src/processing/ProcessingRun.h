@@ -22,7 +22,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -255,7 +254,6 @@ private:
     std::map<juce::String, LRPair> pairByLeftFile;
     std::map<juce::String, int> partnerIndexOf;     // a pair member's other half, by list index
     ProcessedFile turn;             // how the file whose turn it is fared
-    std::mutex folderMutex;
 };
 
 } // namespace chanfold

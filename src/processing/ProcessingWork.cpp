@@ -305,11 +305,10 @@ void ProcessingRun::stage (FileWork& work, juce::AudioFormatManager& workerForma
         return;
     }
 
-    {
-        // Two workers making the same folder at once would see one of them fail.
-        const std::lock_guard<std::mutex> lock (folderMutex);
-        plan.stagedDestination.getParentDirectory().createDirectory();
-    }
+    // Only folders inside the output folder are made, so a race with a move of the
+    // target cannot make it again where it was. A folder that cannot be made fails
+    // the write below with its reason.
+    makeFoldersWithin (layout.outputFolder, plan.stagedDestination.getParentDirectory());
 
     if (work.kind == FileWork::Kind::join)
     {

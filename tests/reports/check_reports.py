@@ -8,6 +8,7 @@ and checks them against each other, against the schema and against the text repo
 usage: check_reports.py CHANFOLD_CLI SCHEMA_JSON
 """
 
+import atexit
 import csv
 import io
 import json
@@ -129,8 +130,13 @@ def make_library(root):
             f.write(source.read())
 
 
+# The command keeps its measurement cache in a folder of the test's own, never the user's.
+CACHE_HOME = tempfile.mkdtemp(prefix='chanfold-reports-cache-')
+atexit.register(shutil.rmtree, CACHE_HOME, True)
+
+
 def run(*args):
-    result = subprocess.run([CLI, *args], capture_output=True)
+    result = subprocess.run([CLI, *args], capture_output=True, env={**os.environ, 'XDG_CACHE_HOME': CACHE_HOME})
     return result.returncode, result.stdout, result.stderr
 
 
