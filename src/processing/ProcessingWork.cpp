@@ -7,7 +7,6 @@
 #include "audiofile/AudioReading.h"
 #include "analysis/FileMeasurement.h"
 #include "model/FileFacts.h"
-#include "processing/RewriteSupport.h"
 
 #include <cmath>
 
@@ -167,8 +166,6 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     const auto& file = job.file;
     const auto index = job.index;
     const auto resample = job.needsResample;
-    const auto clipFactor = clipped ? clipSafetyGain : 1.0;
-
     const auto prefixed = [this, file, index] (const juce::File& root)
     {
         return applySequentialPrefix (mirroredPath (file, targetFolder, root), index, settings.prefixSequential);
@@ -180,17 +177,11 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
         return settings.appendMono ? appendMonoSuffix (d) : d;
     };
 
-    // A streamed write of the given kind: its channels, its gain and depth, and the
-    // target rate when the file's rate changes.
-    const auto streamed = [&] (WholeFileKind kind)
+    // A streamed write of the given form, at the target rate when the file's rate changes.
+    const auto streamed = [&] (OutputForm form)
     {
         plan.copy = false;
-        plan.write.form = streamFormOf (kind);
-        plan.write.gain = rewriting::levelGain (settings.normaliseOn, settings.normaliseTargetDb,
-                                                normalisationPeak (measured, kind, resample), clipFactor);
-        plan.write.bitsPerSample = job.writtenDepth;
-        plan.write.chunkSeconds = settings.chunkSeconds;
-        plan.write.outputRate = resample ? settings.targetSampleRate : 0;
+        plan.write = plannedWrite (form, measured, job.entry.bitsPerSample, clipped, resample, settings);
     };
 
     const bool needsRewrite = needsRewriting (job.entry.bitsPerSample, clipped, settings);
@@ -202,9 +193,8 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
         if (resample || needsRewrite)
         {
-            streamed (WholeFileKind::mono);
+            streamed (OutputForm::allChannels);
             plan.action = resample ? FileAction::resample : FileAction::rewrite;
-            plan.write.form = resample ? StreamForm::left : StreamForm::allChannels;
             plan.successText = resample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
             plan.streamedFailure = "Rewrite FAILED";
         }
@@ -221,7 +211,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     if (category == FileCategory::OneSidedStereo)
     {
         const bool keepLeft = measured.silentSide.keptSide == 0;
-        streamed (keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight);
+        streamed (keepLeft ? OutputForm::left : OutputForm::right);
         plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "One-sided stereo";
@@ -240,7 +230,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (category == FileCategory::DualMono)
     {
-        streamed (WholeFileKind::dualMono);
+        streamed (OutputForm::dualMono);
         plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "Dual mono";
@@ -252,7 +242,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (category == FileCategory::PannedMono)
     {
-        streamed (WholeFileKind::pannedMono);
+        streamed (OutputForm::average);
         plan.action = FileAction::convertToMono;
         const auto panLeft = field.panLeft;
         const auto panPercent = field.panPercent;
@@ -275,7 +265,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (resample || needsRewrite)
     {
-        streamed (WholeFileKind::stereo);
+        streamed (OutputForm::allChannels);
         plan.action = resample ? FileAction::resample : FileAction::rewrite;
         plan.successText = resample ? "Stereo -> Resampled/Rewritten" : "Stereo -> Rewritten";
         plan.streamedFailure = "Rewrite FAILED";
