@@ -6,6 +6,7 @@
 
 #include "audiofile/AudioReading.h"
 #include "analysis/FileMeasurement.h"
+#include "analysis/MeasurementRules.h"
 #include "model/FileFacts.h"
 
 #include <cmath>
@@ -85,17 +86,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
     job.needsResample = needsResampling (entry.sampleRate, settings);
 
-    const bool stereo = entry.channels == 2;
-    const bool levelChecks = settings.skipEmptyAndDup || settings.detectClipped;
-
-    MeasurementRequest request;
-    request.peaks = levelChecks || settings.normaliseOn;
-    request.channels = entry.channels;
-    request.averagePeak = stereo && settings.normaliseOn;
-    request.silentSide = stereo && settings.stripSilentStereoSide;
-    request.stereoField = stereo;
-    request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger, settings.pannedMonoMaxDiffDb };
-    request.resampledRate = settings.normaliseOn && job.needsResample ? settings.targetSampleRate : 0;
+    const auto request = measurementRequest (settings, MeasuringRun::processing, entry.channels, false, job.needsResample);
 
     auto taken = measuredBefore != nullptr ? measurementsFrom (*measuredBefore, request) : std::nullopt;
 
@@ -132,13 +123,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     }
 
     AudioFileFacts facts { entry.channels, entry.sampleRate, entry.bitsPerSample, 0 };
-    FileFindings found;
-    found.peakMeasured = levelChecks;
-    found.peak = measured.peak();
-    found.silentSideFound = measured.silentSide.silentSideFound;
-    found.dualMono = measured.stereoField.isDualMono;
-    found.pannedMono = measured.stereoField.isPannedMono;
-
+    const auto found = findingsFrom (measured, settings, MeasuringRun::processing, false);
     const auto c = classify (&facts, file.getSize(), found, settings);
 
     if (settings.skipEmptyAndDup && c.flags.empty)

@@ -1,9 +1,9 @@
 #include "RunWrites.h"
 
-#include "model/FileNames.h"
-
 #include "audiofile/AudioReading.h"
+#include "analysis/MeasurementRules.h"
 #include "model/FileFacts.h"
+#include "model/FileNames.h"
 
 namespace chanfold
 {
@@ -23,15 +23,12 @@ namespace
         }
     };
 
-    FileMeasurements measurePeaks (juce::AudioFormatReader& reader, bool resampled, int targetSampleRate,
+    // The pass a processing run with these settings makes over the source.
+    FileMeasurements measureAsRun (juce::AudioFormatReader& reader, const RunSettings& settings, bool resampled,
                                    const StopCheck& shouldStop)
     {
-        const bool stereo = reader.numChannels >= 2;
-        MeasurementRequest request;
-        request.peaks = true;
-        request.channels = stereo ? 2 : 1;
-        request.averagePeak = stereo;
-        request.resampledRate = resampled ? targetSampleRate : 0;
+        const auto request = measurementRequest (settings, MeasuringRun::processing, (int) reader.numChannels, false,
+                                                 resampled);
         return measureFile (reader, request, shouldStop);
     }
 }
@@ -58,7 +55,7 @@ WriteOutcome writeAsRun (juce::AudioFormatReader& reader, const juce::String& fo
 
     if (options.normaliseOn && reader.numChannels >= 1 && reader.lengthInSamples >= 1)
     {
-        measured = measurePeaks (reader, resampled, targetSampleRate, stop.asCheck());
+        measured = measureAsRun (reader, settings, resampled, stop.asCheck());
 
         if (measured.status == ReadStatus::stopped)
             return { WriteStatus::stopped, {}, {} };
@@ -90,7 +87,9 @@ WriteOutcome writeAsRun (juce::AudioFormatManager& formats, const juce::File& so
 
 double runNormalisationPeak (juce::AudioFormatReader& reader, OutputForm form, const StopCheck& shouldStop)
 {
-    const auto measured = measurePeaks (reader, false, 0, shouldStop);
+    LevelOptions normalised;
+    normalised.normaliseOn = true;
+    const auto measured = measureAsRun (reader, normalised.settings(), false, shouldStop);
     return measured.status == ReadStatus::complete ? normalisationPeak (measured, form, false) : 0.0;
 }
 
