@@ -151,6 +151,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     const auto& file = job.file;
     const auto index = job.index;
     const auto resample = job.needsResample;
+
     const auto prefixed = [this, file, index] (const juce::File& root)
     {
         return applySequentialPrefix (mirroredPath (file, targetFolder, root), index, settings.prefixSequential);
