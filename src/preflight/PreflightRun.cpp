@@ -4,6 +4,7 @@
 #include "preflight/PairMatching.h"
 #include "reports/PlannedOutput.h"
 #include "analysis/FileMeasurement.h"
+#include "analysis/MeasurementRules.h"
 #include "analysis/WorkerPool.h"
 #include "model/DisplayText.h"
 #include "model/FileFacts.h"
@@ -301,18 +302,6 @@ bool PreflightRun::run()
     return true;
 }
 
-MeasurementRequest PreflightRun::requestFor (int channels, bool isPairMember) const
-{
-    MeasurementRequest request;
-    request.peaks = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
-    request.channels = channels;
-    request.silentSide = settings.stripSilentStereoSide;
-    request.stereoField = true;
-    request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger,
-                      settings.pannedMonoMaxDiffDb };
-    return request;
-}
-
 std::optional<PreflightRun::FileResult> PreflightRun::fromCache (const juce::File& file, int index, bool isPairMember) const
 {
     const auto* known = cache != nullptr ? cache->knownOf (index) : nullptr;
@@ -325,7 +314,7 @@ std::optional<PreflightRun::FileResult> PreflightRun::fromCache (const juce::Fil
 
     if (known->channels == 1 || known->channels == 2)
     {
-        result.request = requestFor (known->channels, isPairMember);
+        result.request = measurementRequest (settings, MeasuringRun::preflight, known->channels, isPairMember, false);
         auto taken = measurementsFrom (*known, result.request);
 
         if (! taken)
@@ -380,7 +369,7 @@ PreflightRun::FileResult PreflightRun::readFile (const juce::File& file, int ind
 
         if (facts.channels == 1 || facts.channels == 2)
         {
-            result.request = requestFor (facts.channels, isPairMember);
+            result.request = measurementRequest (settings, MeasuringRun::preflight, facts.channels, isPairMember, false);
             result.measured = measureFile (*reader, result.request, gate.asCheck());
             result.stopped = result.measured.status == ReadStatus::stopped;
         }
@@ -493,17 +482,10 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         flushText (false);
     }
 
-    FileFindings found;
-    found.pairMember = isPairMember;
-    found.peakMeasured = ! isPairMember && (settings.detectDupEmpty || settings.detectClipped);
-    found.peak = measured.peak();
-    found.silentSideFound = measured.silentSide.silentSideFound;
-    found.dualMono = measured.stereoField.isDualMono;
-    found.pannedMono = measured.stereoField.isPannedMono;
-
-    if (settings.detectDupEmpty && ! isPairMember && (facts.channels == 1 || facts.channels == 2)
-        && contents.hasCopies (index))
-        found.repeatsEarlierFile = duplicates.add (juce::String (contents.firstCopyOf (index)), name);
+    const bool repeatsEarlierFile = settings.detectDupEmpty && ! isPairMember && (facts.channels == 1 || facts.channels == 2)
+                                    && contents.hasCopies (index)
+                                    && duplicates.add (juce::String (contents.firstCopyOf (index)), name);
+    const auto found = findingsFrom (measured, settings, MeasuringRun::preflight, isPairMember, repeatsEarlierFile);
 
     const auto c = classify (&facts, bytes, found, settings);
     sendRecord (file, index, result, &c, found);

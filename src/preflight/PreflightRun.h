@@ -125,7 +125,6 @@ private:
     // The result a read would give, from what the cache knows of the file as it is
     // now; nothing when the file must be read.
     std::optional<FileResult> fromCache (const juce::File& file, int index, bool isPairMember) const;
-    MeasurementRequest requestFor (int channels, bool isPairMember) const;
 
     // What is known of a file after its turn, for the processing run and the cache.
     void keep (int index, const FileResult& result);

@@ -1,8 +1,9 @@
 // The join of an L/R mono pair into one stereo file, streamed in blocks.
 
-#include "processing/AudioRewriting.h"
+#include "processing/PairJoining.h"
 
 #include "processing/RewriteSupport.h"
+#include "processing/StreamedWriting.h"
 #include "audiofile/AudioReading.h"
 #include "audiofile/GuardedStream.h"
 #include "analysis/LevelChecks.h"
@@ -256,12 +257,9 @@ StagedWrite stageJoin (juce::AudioFormatManager& formats, const LRPair& pair, co
     return staged;
 }
 
-WriteOutcome joinPairToStereo (juce::AudioFormatManager& formats, const LRPair& pair, const juce::File& destination,
-                               int targetSampleRate, int targetBitDepth, bool normaliseOn,
-                               double normaliseTargetDb, bool detectClipped, const StopCheck& shouldStop)
+int joinedBitDepth (int leftBits, int rightBits, int targetBitDepth) noexcept
 {
-    return stageJoin (formats, pair, destination, targetSampleRate, targetBitDepth, normaliseOn, normaliseTargetDb,
-                      detectClipped, shouldStop).place();
+    return effectiveBitDepth (leftBits > 0 ? leftBits : rightBits, targetBitDepth);
 }
 
 } // namespace chanfold

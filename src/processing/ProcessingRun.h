@@ -1,10 +1,11 @@
 #pragma once
 
-#include "processing/AudioRewriting.h"
 #include "processing/OutputLayout.h"
+#include "processing/PairJoining.h"
 #include "processing/RunCounters.h"
 #include "processing/RunLog.h"
 #include "processing/RunOutcome.h"
+#include "processing/StreamedWriting.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"

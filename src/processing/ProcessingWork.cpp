@@ -6,8 +6,8 @@
 
 #include "audiofile/AudioReading.h"
 #include "analysis/FileMeasurement.h"
+#include "analysis/MeasurementRules.h"
 #include "model/FileFacts.h"
-#include "processing/RewriteSupport.h"
 
 #include <cmath>
 
@@ -86,17 +86,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     job.writtenDepth = effectiveBitDepth (entry.bitsPerSample, settings.targetBitDepth);
     job.needsResample = needsResampling (entry.sampleRate, settings);
 
-    const bool stereo = entry.channels == 2;
-    const bool levelChecks = settings.skipEmptyAndDup || settings.detectClipped;
-
-    MeasurementRequest request;
-    request.peaks = levelChecks || settings.normaliseOn;
-    request.channels = entry.channels;
-    request.averagePeak = stereo && settings.normaliseOn;
-    request.silentSide = stereo && settings.stripSilentStereoSide;
-    request.stereoField = stereo;
-    request.field = { settings.chunkSeconds, settings.corrThreshold, settings.midSideTrigger, settings.pannedMonoMaxDiffDb };
-    request.resampledRate = settings.normaliseOn && job.needsResample ? settings.targetSampleRate : 0;
+    const auto request = measurementRequest (settings, MeasuringRun::processing, entry.channels, false, job.needsResample);
 
     auto taken = measuredBefore != nullptr ? measurementsFrom (*measuredBefore, request) : std::nullopt;
 
@@ -133,13 +123,7 @@ ProcessingRun::FileWork ProcessingRun::prepareFile (int index, juce::AudioFormat
     }
 
     AudioFileFacts facts { entry.channels, entry.sampleRate, entry.bitsPerSample, 0 };
-    FileFindings found;
-    found.peakMeasured = levelChecks;
-    found.peak = measured.peak();
-    found.silentSideFound = measured.silentSide.silentSideFound;
-    found.dualMono = measured.stereoField.isDualMono;
-    found.pannedMono = measured.stereoField.isPannedMono;
-
+    const auto found = findingsFrom (measured, settings, MeasuringRun::processing, false);
     const auto c = classify (&facts, file.getSize(), found, settings);
 
     if (settings.skipEmptyAndDup && c.flags.empty)
@@ -167,7 +151,6 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     const auto& file = job.file;
     const auto index = job.index;
     const auto resample = job.needsResample;
-    const auto clipFactor = clipped ? clipSafetyGain : 1.0;
 
     const auto prefixed = [this, file, index] (const juce::File& root)
     {
@@ -180,17 +163,11 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
         return settings.appendMono ? appendMonoSuffix (d) : d;
     };
 
-    // A streamed write of the given kind: its channels, its gain and depth, and the
-    // target rate when the file's rate changes.
-    const auto streamed = [&] (WholeFileKind kind)
+    // A streamed write of the given form, at the target rate when the file's rate changes.
+    const auto streamed = [&] (OutputForm form)
     {
         plan.copy = false;
-        plan.write.form = streamFormOf (kind);
-        plan.write.gain = rewriting::levelGain (settings.normaliseOn, settings.normaliseTargetDb,
-                                                normalisationPeak (measured, kind, resample), clipFactor);
-        plan.write.bitsPerSample = job.writtenDepth;
-        plan.write.chunkSeconds = settings.chunkSeconds;
-        plan.write.outputRate = resample ? settings.targetSampleRate : 0;
+        plan.write = plannedWrite (form, measured, job.entry.bitsPerSample, clipped, resample, settings);
     };
 
     const bool needsRewrite = needsRewriting (job.entry.bitsPerSample, clipped, settings);
@@ -202,9 +179,8 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
         if (resample || needsRewrite)
         {
-            streamed (WholeFileKind::mono);
+            streamed (OutputForm::allChannels);
             plan.action = resample ? FileAction::resample : FileAction::rewrite;
-            plan.write.form = resample ? StreamForm::left : StreamForm::allChannels;
             plan.successText = resample ? "Mono -> Resampled/Rewritten" : "Mono -> Rewritten";
             plan.streamedFailure = "Rewrite FAILED";
         }
@@ -221,7 +197,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
     if (category == FileCategory::OneSidedStereo)
     {
         const bool keepLeft = measured.silentSide.keptSide == 0;
-        streamed (keepLeft ? WholeFileKind::keepLeft : WholeFileKind::keepRight);
+        streamed (keepLeft ? OutputForm::left : OutputForm::right);
         plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "One-sided stereo";
@@ -240,7 +216,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (category == FileCategory::DualMono)
     {
-        streamed (WholeFileKind::dualMono);
+        streamed (OutputForm::dualMono);
         plan.action = FileAction::convertToMono;
         plan.destination = monoDestination;
         plan.kind = "Dual mono";
@@ -252,7 +228,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (category == FileCategory::PannedMono)
     {
-        streamed (WholeFileKind::pannedMono);
+        streamed (OutputForm::average);
         plan.action = FileAction::convertToMono;
         const auto panLeft = field.panLeft;
         const auto panPercent = field.panPercent;
@@ -275,7 +251,7 @@ void ProcessingRun::planOutput (FileWork& work, FileCategory category, const Fil
 
     if (resample || needsRewrite)
     {
-        streamed (WholeFileKind::stereo);
+        streamed (OutputForm::allChannels);
         plan.action = resample ? FileAction::resample : FileAction::rewrite;
         plan.successText = resample ? "Stereo -> Resampled/Rewritten" : "Stereo -> Rewritten";
         plan.streamedFailure = "Rewrite FAILED";

@@ -5,7 +5,7 @@
 #include "ParsedAudioHeader.h"
 #include "TestAudio.h"
 #include "preflight/FolderDiscovery.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 #include "audiofile/AudioReading.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace
         o.chunkSeconds = 0.01;   // many small blocks
         o.normaliseOn = normaliseOn;
         o.normaliseTargetDb = targetDb;
-        o.clipFactor = clipFactor;
+        o.clipped = clipFactor != 1.0;
         o.targetBitDepth = bits;
         return o;
     }
@@ -116,19 +116,19 @@ TEST (AudioRewriting, MonoFormsTakeTheKeptChannelOrTheAverage)
     {
         const char* name;
         std::function<WriteOutcome (const juce::File&)> streamed;
-        WholeFileKind wholeKind;
+        OutputForm wholeKind;
         std::function<float (float, float)> expected;
     };
 
     const Case cases[] = {
-        { "left", [&] (const juce::File& d) { return convertToMonoStreamed (formats, source, d, MonoSource::left, levels()); },
-          WholeFileKind::keepLeft, [] (float l, float) { return l; } },
-        { "right", [&] (const juce::File& d) { return convertToMonoStreamed (formats, source, d, MonoSource::right, levels()); },
-          WholeFileKind::keepRight, [] (float, float r) { return r; } },
-        { "average", [&] (const juce::File& d) { return convertToMonoStreamed (formats, source, d, MonoSource::average, levels()); },
-          WholeFileKind::pannedMono, [] (float l, float r) { return (l + r) * 0.5f; } },
-        { "dual", [&] (const juce::File& d) { return rewriteStreamed (formats, source, d, true, levels(), true); },
-          WholeFileKind::dualMono, [] (float l, float) { return l; } },
+        { "left", [&] (const juce::File& d) { return writeAsRun (formats, source, d, OutputForm::left, levels()); },
+          OutputForm::left, [] (float l, float) { return l; } },
+        { "right", [&] (const juce::File& d) { return writeAsRun (formats, source, d, OutputForm::right, levels()); },
+          OutputForm::right, [] (float, float r) { return r; } },
+        { "average", [&] (const juce::File& d) { return writeAsRun (formats, source, d, OutputForm::average, levels()); },
+          OutputForm::average, [] (float l, float r) { return (l + r) * 0.5f; } },
+        { "dual", [&] (const juce::File& d) { return writeAsRun (formats, source, d, OutputForm::dualMono, levels()); },
+          OutputForm::dualMono, [] (float l, float) { return l; } },
     };
 
     for (const auto& c : cases)
@@ -154,11 +154,11 @@ TEST (AudioRewriting, MonoFormsTakeTheKeptChannelOrTheAverage)
 
     // A mono source yields its only channel whatever side is asked for.
     const auto monoSource = writeAudio (folder.file ("src/m.wav"), { right }, 44100.0, 32);
-    const auto fromMono = convertToMonoStreamed (formats, monoSource, folder.file ("out/m.wav"), MonoSource::right, levels());
+    const auto fromMono = writeAsRun (formats, monoSource, folder.file ("out/m.wav"), OutputForm::right, levels());
     ASSERT_TRUE (fromMono.succeeded());
     EXPECT_EQ (readAll (fromMono.destination)[0], right);
 
-    EXPECT_EQ (derivedMonoPeak (*openAudioReader (formats, source), MonoSource::right, 0.01), peakOf (right));
+    EXPECT_EQ (runNormalisationPeak (*openAudioReader (formats, source), OutputForm::right), peakOf (right));
 }
 
 TEST (AudioRewriting, DualMonoIsWrittenFromTheLeftButNormalisedByTheLouderRight)
@@ -170,14 +170,14 @@ TEST (AudioRewriting, DualMonoIsWrittenFromTheLeftButNormalisedByTheLouderRight)
     const auto options = levels (true, -6.0);
     const auto expectedPeak = 0.25 * gainOf (-6.0) / 0.5;
 
-    const auto streamed = rewriteStreamed (formats(), source, folder.file ("out/s.wav"), true, options, true);
+    const auto streamed = writeAsRun (formats(), source, folder.file ("out/s.wav"), OutputForm::dualMono, options);
     ASSERT_TRUE (streamed.succeeded());
     const auto s = readAll (streamed.destination);
     ASSERT_EQ (s.size(), 1u);
     EXPECT_NEAR (peakOf (s[0]), expectedPeak, 1e-6);
 
     // Resampled: the peak is taken from both channels before resampling.
-    const auto whole = convertWholeFile (formats(), source, folder.file ("out/w.wav"), WholeFileKind::dualMono, 48000, options);
+    const auto whole = convertWholeFile (formats(), source, folder.file ("out/w.wav"), OutputForm::dualMono, 48000, options);
     ASSERT_TRUE (whole.succeeded());
     double rate = 0.0;
     const auto w = readAll (whole.destination, &rate);
@@ -217,8 +217,7 @@ TEST (AudioRewriting, NormalisationAndClipFactorSetTheWrittenLevel)
         SCOPED_TRACE (c.name);
         const auto source = writeAudio (folder.file (juce::String ("src/") + c.name + ".wav"), { c.samples }, 44100.0, 32);
 
-        const auto streamed = rewriteStreamed (formats(), source, folder.file (juce::String ("out/") + c.name + ".wav"),
-                                               false, c.options, false);
+        const auto streamed = writeAsRun (formats(), source, folder.file (juce::String ("out/") + c.name + ".wav"), OutputForm::allChannels, c.options);
         ASSERT_TRUE (streamed.succeeded());
         const auto written = readAll (streamed.destination);
         ASSERT_EQ (written.size(), 1u);
@@ -228,12 +227,12 @@ TEST (AudioRewriting, NormalisationAndClipFactorSetTheWrittenLevel)
 
         // The resampled path scales by the peak of the resampled samples.
         const auto whole = convertWholeFile (formats(), source, folder.file (juce::String ("out/") + c.name + "_48k.wav"),
-                                             WholeFileKind::mono, 48000, c.options);
+                                             OutputForm::left, 48000, c.options);
         ASSERT_TRUE (whole.succeeded());
 
         if (c.options.normaliseOn && peakOf (c.samples) > 1e-12)
         {
-            EXPECT_NEAR (peakOf (readAll (whole.destination)[0]), gainOf (c.options.normaliseTargetDb) * c.options.clipFactor, 1e-6);
+            EXPECT_NEAR (peakOf (readAll (whole.destination)[0]), gainOf (c.options.normaliseTargetDb) * c.options.clipFactor(), 1e-6);
         }
     }
 }
@@ -246,18 +245,22 @@ TEST (AudioRewriting, StereoPeakIsTakenFromOneOrBothChannels)
     const auto r = peakOf (readAll (source)[1]);
     const auto target = gainOf (-3.0);
 
-    const auto both = rewriteStreamed (formats(), source, folder.file ("both.wav"), false, levels (true, -3.0), true);
-    const auto first = rewriteStreamed (formats(), source, folder.file ("first.wav"), false, levels (true, -3.0), false);
-    ASSERT_TRUE (both.succeeded() && first.succeeded());
+    const auto both = writeAsRun (formats(), source, folder.file ("both.wav"), OutputForm::allChannels, levels (true, -3.0));
+    const auto first = writeAsRun (formats(), source, folder.file ("first.wav"), OutputForm::left, levels (true, -3.0));
+    const auto dual = writeAsRun (formats(), source, folder.file ("dual.wav"), OutputForm::dualMono, levels (true, -3.0));
+    ASSERT_TRUE (both.succeeded() && first.succeeded() && dual.succeeded());
 
     const auto b = readAll (both.destination);
     const auto f = readAll (first.destination);
+    const auto d = readAll (dual.destination);
     EXPECT_NEAR (peakOf (b[1]), target, 1e-6);
     EXPECT_NEAR (peakOf (b[0]), target * l / r, 1e-6);
+    ASSERT_EQ (f.size(), 1u);
     EXPECT_NEAR (peakOf (f[0]), target, 1e-6);
-    EXPECT_NEAR (peakOf (f[1]), target * r / l, 1e-6);
+    ASSERT_EQ (d.size(), 1u);
+    EXPECT_NEAR (peakOf (d[0]), target * l / r, 1e-6);
 
-    const auto whole = convertWholeFile (formats(), source, folder.file ("whole.wav"), WholeFileKind::stereo, 96000, levels (true, -3.0));
+    const auto whole = convertWholeFile (formats(), source, folder.file ("whole.wav"), OutputForm::allChannels, 96000, levels (true, -3.0));
     ASSERT_TRUE (whole.succeeded());
     const auto w = readAll (whole.destination);
     ASSERT_EQ (w.size(), 2u);
@@ -335,7 +338,7 @@ TEST (AudioRewriting, WholeFileConversionWritesTheTargetRate)
     TempFolder folder;
     const auto source = writeAudio (folder.file ("st.wav"), { sine (44100, 100.0, 0.5), sine (44100, 200.0, 0.5) }, 44100.0, 24);
 
-    const auto outcome = convertWholeFile (formats(), source, folder.file ("out/st.wav"), WholeFileKind::stereo, 48000, levels());
+    const auto outcome = convertWholeFile (formats(), source, folder.file ("out/st.wav"), OutputForm::allChannels, 48000, levels());
     ASSERT_TRUE (outcome.succeeded());
 
     const auto header = parseAudioHeader (outcome.destination);
@@ -475,8 +478,8 @@ TEST (AudioRewriting, BitDepthAndFormatFollowTheSourceAndTarget)
         const auto outFolder = folder.file ("out/" + name + "/x").getParentDirectory();
         const auto destination = outFolder.getChildFile (name);
 
-        const auto streamed = rewriteStreamed (formats(), source, destination, false, levels (false, -3.0, 1.0, c.target), false);
-        const auto whole = convertWholeFile (formats(), source, outFolder.getChildFile ("r_" + name), WholeFileKind::mono,
+        const auto streamed = writeAsRun (formats(), source, destination, OutputForm::allChannels, levels (false, -3.0, 1.0, c.target));
+        const auto whole = convertWholeFile (formats(), source, outFolder.getChildFile ("r_" + name), OutputForm::left,
                                              48000, levels (false, -3.0, 1.0, c.target));
 
         for (const auto& outcome : { streamed, whole })
@@ -501,7 +504,7 @@ TEST (AudioRewriting, ThirtyTwoBitIntegerSourcesAreWrittenAsFloat)
     TempFolder folder;
     const auto source = writeInt32Wav (folder.file ("int32.wav"), { 0, 1 << 30, -(1 << 30), 123456789 }, 44100);
 
-    const auto outcome = rewriteStreamed (formats(), source, folder.file ("out/int32.wav"), false, levels(), false);
+    const auto outcome = writeAsRun (formats(), source, folder.file ("out/int32.wav"), OutputForm::allChannels, levels());
     ASSERT_TRUE (outcome.succeeded());
 
     const auto header = parseAudioHeader (outcome.destination);
@@ -516,7 +519,7 @@ TEST (AudioRewriting, ASourceWithoutBitDepthIsWrittenWith24Bits)
     TempFolder folder;
     MemoryReader reader ({ noise (2000, 0.5, 1) }, 44100.0, 0);
 
-    const auto outcome = rewriteStreamedFrom (reader, ".wav", folder.file ("zero.wav"), false, levels(), false);
+    const auto outcome = writeAsRun (reader, ".wav", folder.file ("zero.wav"), OutputForm::allChannels, levels());
     ASSERT_TRUE (outcome.succeeded());
 
     const auto header = parseAudioHeader (outcome.destination);
@@ -538,9 +541,9 @@ TEST (AudioRewriting, MetadataIsCopiedFromTheSource)
     const auto st = writeAudio (folder.file ("st.wav"), { noise (4800, 0.5, 1), noise (4800, 0.5, 2) }, 48000.0, 24, leftMetadata);
 
     const WriteOutcome outcomes[] = {
-        rewriteStreamed (formats(), l, folder.file ("out/a.wav"), false, levels(), false),
-        convertToMonoStreamed (formats(), st, folder.file ("out/b.wav"), MonoSource::average, levels()),
-        convertWholeFile (formats(), st, folder.file ("out/c.wav"), WholeFileKind::keepRight, 44100, levels()),
+        writeAsRun (formats(), l, folder.file ("out/a.wav"), OutputForm::allChannels, levels()),
+        writeAsRun (formats(), st, folder.file ("out/b.wav"), OutputForm::average, levels()),
+        convertWholeFile (formats(), st, folder.file ("out/c.wav"), OutputForm::right, 44100, levels()),
         joinPairToStereo (formats(), pairOf (l, r, 4800), folder.file ("out/d.wav"), 0, 0, false, -3.0, false),
     };
 
@@ -560,7 +563,7 @@ TEST (AudioRewriting, AnEmptySourceStreamsToAnEmptyFileButCannotBeReadWhole)
     const auto source = writeAudio (folder.file ("empty.wav"), { std::vector<float>() }, 44100.0, 16);
     ASSERT_NE (openAudioReader (formats(), source), nullptr);
 
-    const auto streamed = rewriteStreamed (formats(), source, folder.file ("out/empty.wav"), false, levels (true, -1.0, 1.0, 24), false);
+    const auto streamed = writeAsRun (formats(), source, folder.file ("out/empty.wav"), OutputForm::allChannels, levels (true, -1.0, 1.0, 24));
     ASSERT_TRUE (streamed.succeeded());
     const auto header = parseAudioHeader (streamed.destination);
     EXPECT_TRUE (header.ok);
@@ -569,9 +572,9 @@ TEST (AudioRewriting, AnEmptySourceStreamsToAnEmptyFileButCannotBeReadWhole)
 
     WholeFile whole;
     EXPECT_FALSE (readWholeFile (formats(), source, whole));
-    EXPECT_EQ (convertWholeFile (formats(), source, folder.file ("out/w.wav"), WholeFileKind::mono, 48000, levels()).status,
+    EXPECT_EQ (convertWholeFile (formats(), source, folder.file ("out/w.wav"), OutputForm::left, 48000, levels()).status,
                WriteStatus::readFailed);
-    EXPECT_EQ (rewriteStreamed (formats(), folder.file ("missing.wav"), folder.file ("out/m.wav"), false, levels(), false).status,
+    EXPECT_EQ (writeAsRun (formats(), folder.file ("missing.wav"), folder.file ("out/m.wav"), OutputForm::allChannels, levels()).status,
                WriteStatus::readFailed);
     EXPECT_FALSE (folder.file ("out/w.wav").exists());
     EXPECT_FALSE (folder.file ("out/m.wav").exists());

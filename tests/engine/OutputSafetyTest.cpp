@@ -6,7 +6,7 @@
 #include "TestAudio.h"
 #include "TestFolders.h"
 #include "preflight/FolderDiscovery.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 #include "audiofile/SafeOutputFile.h"
 #include "audiofile/AudioReading.h"
 
@@ -96,10 +96,10 @@ namespace
         auto& f = formats();
         return {
             { "copy", [=] (const juce::File& d, const StopCheck& c) { return copyStatus (copyPreservingExisting (s.bytes, d, c)); } },
-            { "rewrite", [=, &f] (const juce::File& d, const StopCheck& c) { return rewriteStreamed (f, s.mono, d, false, levels (true, 16), false, c).status; } },
-            { "dual mono", [=, &f] (const juce::File& d, const StopCheck& c) { return rewriteStreamed (f, s.stereo, d, true, levels (true), true, c).status; } },
-            { "mono conversion", [=, &f] (const juce::File& d, const StopCheck& c) { return convertToMonoStreamed (f, s.stereo, d, MonoSource::average, levels (true), c).status; } },
-            { "whole file", [=, &f] (const juce::File& d, const StopCheck& c) { return convertWholeFile (f, s.stereo, d, WholeFileKind::stereo, 48000, levels (true), c).status; } },
+            { "rewrite", [=, &f] (const juce::File& d, const StopCheck& c) { return writeAsRun (f, s.mono, d, OutputForm::allChannels, levels (true, 16), 0, c).status; } },
+            { "dual mono", [=, &f] (const juce::File& d, const StopCheck& c) { return writeAsRun (f, s.stereo, d, OutputForm::dualMono, levels (true), 0, c).status; } },
+            { "mono conversion", [=, &f] (const juce::File& d, const StopCheck& c) { return writeAsRun (f, s.stereo, d, OutputForm::average, levels (true), 0, c).status; } },
+            { "whole file", [=, &f] (const juce::File& d, const StopCheck& c) { return convertWholeFile (f, s.stereo, d, OutputForm::allChannels, 48000, levels (true), c).status; } },
             { "join", [=, &f] (const juce::File& d, const StopCheck& c) { return joinPairToStereo (f, pairOf (s.left, s.right, frames), d, 96000, 24, true, -1.0, true, c).status; } },
             { "buffer", [=] (const juce::File& d, const StopCheck& c)
               {
@@ -128,8 +128,8 @@ TEST (OutputSafety, ATakenDestinationIsNeverReplaced)
     EXPECT_TRUE (copy.succeeded());
 
     // Written outputs move on to the next free name, one after the other.
-    const auto first = rewriteStreamed (formats(), s.mono, destination, false, levels(), false);
-    const auto second = convertWholeFile (formats(), s.mono, destination, WholeFileKind::mono, 48000, levels());
+    const auto first = writeAsRun (formats(), s.mono, destination, OutputForm::allChannels, levels());
+    const auto second = convertWholeFile (formats(), s.mono, destination, OutputForm::left, 48000, levels());
     juce::AudioBuffer<float> silence (1, 10);
     silence.clear();
     const auto third = writeBufferFile (destination, ".wav", silence, 44100, 16, {});
@@ -148,7 +148,7 @@ TEST (OutputSafety, ATakenDestinationIsNeverReplaced)
     blocked.createDirectory();
     const auto blockedCopy = copyPreservingExisting (s.mono, blocked);
     EXPECT_FALSE (blockedCopy.succeeded());
-    const auto aside = rewriteStreamed (formats(), s.mono, blocked, false, levels(), false);
+    const auto aside = writeAsRun (formats(), s.mono, blocked, OutputForm::allChannels, levels());
     ASSERT_TRUE (aside.succeeded());
     EXPECT_EQ (aside.destination, folder.file ("out/dir_2.wav"));
     EXPECT_TRUE (blocked.isDirectory());
@@ -312,7 +312,7 @@ TEST (OutputSafety, AFileTooLargeForMemoryIsAReadFailure)
     EXPECT_FALSE (readWholeFile (formats(), huge, whole));
     EXPECT_EQ (whole.buffer.getNumChannels(), 0);
 
-    EXPECT_EQ (convertWholeFile (formats(), huge, folder.file ("out/huge.wav"), WholeFileKind::stereo, 48000, levels()).status,
+    EXPECT_EQ (convertWholeFile (formats(), huge, folder.file ("out/huge.wav"), OutputForm::allChannels, 48000, levels()).status,
                WriteStatus::readFailed);
     EXPECT_EQ (everythingIn (folder.file ("out")).size(), 0);
 }

@@ -4,7 +4,7 @@
 
 #include "TestAudio.h"
 #include "analysis/LevelChecks.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace
         o.chunkSeconds = 0.05;   // blocks far shorter than the files
         o.normaliseOn = normalise;
         o.normaliseTargetDb = -2.0;
-        o.clipFactor = clipFactor;
+        o.clipped = clipFactor != 1.0;
         o.targetBitDepth = bits;
         return o;
     }
@@ -80,14 +80,14 @@ TEST (StreamedConversion, WritesTheBytesOfTheWholeFileMethod)
     const auto stereo = writeAudio (t.file ("src/st.wav"), { loud, quiet }, 44100.0, 24, metadata);
     const auto mono = writeAudio (t.file ("src/m.aif"), { quiet }, 48000.0, 16);
 
-    struct Case { const char* name; juce::File source; WholeFileKind kind; };
+    struct Case { const char* name; juce::File source; OutputForm kind; };
     const Case cases[] = {
-        { "mono", mono, WholeFileKind::mono },
-        { "left", stereo, WholeFileKind::keepLeft },
-        { "right", stereo, WholeFileKind::keepRight },
-        { "dual", stereo, WholeFileKind::dualMono },
-        { "panned", stereo, WholeFileKind::pannedMono },
-        { "stereo", stereo, WholeFileKind::stereo },
+        { "mono", mono, OutputForm::left },
+        { "left", stereo, OutputForm::left },
+        { "right", stereo, OutputForm::right },
+        { "dual", stereo, OutputForm::dualMono },
+        { "panned", stereo, OutputForm::average },
+        { "stereo", stereo, OutputForm::allChannels },
     };
 
     int n = 0;
@@ -97,10 +97,10 @@ TEST (StreamedConversion, WritesTheBytesOfTheWholeFileMethod)
             for (const auto& options : { levels (false, 1.0, 0), levels (true, clipSafetyGain, 24), levels (false, clipSafetyGain, 16) })
             {
                 SCOPED_TRACE (juce::String (c.name) + " to " + juce::String (rate) + (options.normaliseOn ? ", normalised" : "")
-                              + (options.clipFactor != 1.0 ? ", clipped" : ""));
+                              + (options.clipped ? ", clipped" : ""));
                 const auto ext = c.source.getFileExtension();
                 const auto whole = convertWholeFile (formats(), c.source, t.file ("w/" + juce::String (++n) + ext), c.kind, rate, options);
-                const auto streamed = convertResampledStreamed (formats(), c.source, t.file ("s/" + juce::String (n) + ext), c.kind, rate, options);
+                const auto streamed = writeAsRun (formats(), c.source, t.file ("s/" + juce::String (n) + ext), c.kind, options, rate);
 
                 ASSERT_TRUE (whole.succeeded());
                 ASSERT_TRUE (streamed.succeeded());

@@ -3,7 +3,7 @@
 
 #include "TestAudio.h"
 #include "analysis/StreamingResampler.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 
 #include <gtest/gtest.h>
 

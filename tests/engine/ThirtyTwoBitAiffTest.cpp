@@ -9,7 +9,7 @@
 #include "audiofile/AudioWriting.h"
 #include "audiofile/SafeOutputFile.h"
 #include "preflight/FolderDiscovery.h"
-#include "processing/AudioRewriting.h"
+#include "RunWrites.h"
 #include "processing/ProcessingRun.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ namespace
     {
         LevelOptions o;
         o.chunkSeconds = 0.01;
-        o.clipFactor = clipFactor;
+        o.clipped = clipFactor != 1.0;
         o.normaliseOn = normalise;
         o.normaliseTargetDb = -3.0;
         return o;
@@ -165,22 +165,22 @@ TEST (ThirtyTwoBitAiff, FloatAndIntegerSourcesThroughEveryOperation)
         EXPECT_EQ (a, b);
 
         // Rewrites at 32 bits are float (the preserved depth of either source).
-        const auto clipped = rewriteStreamed (formats(), s.file, out ("clip"), false, levels (clipSafetyGain), true);
+        const auto clipped = writeAsRun (formats(), s.file, out ("clip"), OutputForm::allChannels, levels (clipSafetyGain));
         ASSERT_TRUE (clipped.succeeded()) << clipped.reason;
         expectFloatAifc (clipped.destination, { times (l, clipSafetyGain), times (r, clipSafetyGain) });
         EXPECT_EQ (clipped.destination.getFileExtension(), s.file.getFileExtension());
 
-        const auto normalised = rewriteStreamed (formats(), s.file, out ("norm"), false, levels (1.0, true), true);
+        const auto normalised = writeAsRun (formats(), s.file, out ("norm"), OutputForm::allChannels, levels (1.0, true));
         ASSERT_TRUE (normalised.succeeded()) << normalised.reason;
         const auto gain = std::pow (10.0, -3.0 / 20.0) / peakOf (s.samples);
         expectFloatAifc (normalised.destination, { times (l, gain), times (r, gain) });
 
         // Mono folds: the left channel, and the average.
-        const auto dual = rewriteStreamed (formats(), s.file, out ("dual"), true, levels(), true);
+        const auto dual = writeAsRun (formats(), s.file, out ("dual"), OutputForm::dualMono, levels());
         ASSERT_TRUE (dual.succeeded()) << dual.reason;
         expectFloatAifc (dual.destination, { l });
 
-        const auto panned = convertToMonoStreamed (formats(), s.file, out ("avg"), MonoSource::average, levels());
+        const auto panned = writeAsRun (formats(), s.file, out ("avg"), OutputForm::average, levels());
         ASSERT_TRUE (panned.succeeded()) << panned.reason;
         expectFloatAifc (panned.destination, { average (l, r) });
 
@@ -267,8 +267,8 @@ TEST (ThirtyTwoBitAiff, KeepsTheMetadataThe24BitPathKeeps)
     const auto source = writeAudio (folder.file ("src/meta.aif"), { noise (frames, 0.5, 9) }, 44100.0, 24, metadata);
 
     auto levelsAt = [] (int bits) { auto o = levels(); o.targetBitDepth = bits; return o; };
-    const auto at24 = rewriteStreamed (formats(), source, folder.file ("out/24.aif"), false, levelsAt (24), false);
-    const auto at32 = rewriteStreamed (formats(), source, folder.file ("out/32.aif"), false, levelsAt (32), false);
+    const auto at24 = writeAsRun (formats(), source, folder.file ("out/24.aif"), OutputForm::allChannels, levelsAt (24));
+    const auto at32 = writeAsRun (formats(), source, folder.file ("out/32.aif"), OutputForm::allChannels, levelsAt (32));
     ASSERT_TRUE (at24.succeeded()) << at24.reason;
     ASSERT_TRUE (at32.succeeded()) << at32.reason;
     ASSERT_EQ (parseAudioHeader (at32.destination).container, "AIFC");

@@ -5,7 +5,7 @@
 #include "TestAudio.h"
 #include "TestFolders.h"
 #include "audiofile/AudioReading.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 
 #include <gtest/gtest.h>
 
@@ -175,13 +175,13 @@ TEST (UnreadableFiles, EveryOperationFailsWithTheReasonWhenItsSourceShrinks)
               return WriteOutcome { c.copied ? WriteStatus::written : WriteStatus::readFailed, {}, c.reason };
           }, 1, "reading failed at byte 1000 of " },
         { "rewrite", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
-          { return rewriteStreamed (formats(), mono, d, false, options, false, check); }, 3,
+          { return writeAsRun (formats(), mono, d, OutputForm::allChannels, options, 0, check); }, 3,
           "reading failed at frame " },
         { "mono conversion", [&] (const juce::File&, const juce::File& stereo, const juce::File& d, const StopCheck& check)
-          { return convertToMonoStreamed (formats(), stereo, d, MonoSource::average, options, check); }, 3,
+          { return writeAsRun (formats(), stereo, d, OutputForm::average, options, 0, check); }, 3,
           "reading failed at frame " },
         { "whole file", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
-          { return convertWholeFile (formats(), mono, d, WholeFileKind::mono, 48000, options, check); }, 2,
+          { return convertWholeFile (formats(), mono, d, OutputForm::left, 48000, options, check); }, 2,
           "reading failed at frame 65536 of 200000: " },
         { "join", [&] (const juce::File& mono, const juce::File&, const juce::File& d, const StopCheck& check)
           { return joinPairToStereo (formats(), pairOf (mono, mono, frames), d, 0, 0, false, -3.0, false, check); }, 2,

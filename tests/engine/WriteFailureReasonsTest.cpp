@@ -7,7 +7,7 @@
 #include "TestFolders.h"
 #include "audiofile/SafeOutputFile.h"
 #include "preflight/FolderDiscovery.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 #include "processing/ProcessingRun.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +63,10 @@ namespace
         auto& f = formats();
         return {
             { "copy", [=] (const juce::File& d) { return asWrite (copyPreservingExisting (s.mono, d)); } },
-            { "rewrite", [=, &f] (const juce::File& d) { return rewriteStreamed (f, s.mono, d, false, levels (true, 16), false); } },
-            { "dual mono", [=, &f] (const juce::File& d) { return rewriteStreamed (f, s.stereo, d, true, levels(), true); } },
-            { "mono conversion", [=, &f] (const juce::File& d) { return convertToMonoStreamed (f, s.stereo, d, MonoSource::average, levels()); } },
-            { "whole file", [=, &f] (const juce::File& d) { return convertWholeFile (f, s.stereo, d, WholeFileKind::stereo, 48000, levels()); } },
+            { "rewrite", [=, &f] (const juce::File& d) { return writeAsRun (f, s.mono, d, OutputForm::allChannels, levels (true, 16)); } },
+            { "dual mono", [=, &f] (const juce::File& d) { return writeAsRun (f, s.stereo, d, OutputForm::dualMono, levels()); } },
+            { "mono conversion", [=, &f] (const juce::File& d) { return writeAsRun (f, s.stereo, d, OutputForm::average, levels()); } },
+            { "whole file", [=, &f] (const juce::File& d) { return convertWholeFile (f, s.stereo, d, OutputForm::allChannels, 48000, levels()); } },
             { "join", [=, &f] (const juce::File& d) { return joinPairToStereo (f, pairOf (s.left, s.right, frames), d, 0, 24, true, -1.0, false); } },
         };
     }
@@ -164,7 +164,7 @@ TEST (WriteFailureReasons, AnOutputThatCannotFitIsRefusedBeforeWriting)
     const auto wide = folder.file ("wide.wav");
     ASSERT_TRUE (writeSparseRf64 (wide, 1000, 2147483647));
 
-    const auto rewrite = rewriteStreamed (formats(), wide, folder.file ("out/wide.wav"), false, levels (false), false);
+    const auto rewrite = writeAsRun (formats(), wide, folder.file ("out/wide.wav"), OutputForm::allChannels, levels (false));
     EXPECT_EQ (rewrite.status, WriteStatus::writeFailed);
     EXPECT_TRUE (rewrite.reason.startsWith ("not enough free space: the output needs about ")) << rewrite.reason;
     EXPECT_EQ (filesUnder (folder.file ("out")), 0);

@@ -9,7 +9,7 @@
 
 #include "audiofile/AudioReading.h"
 #include "common/SoundWriting.h"
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 
 #include <CLI/CLI.hpp>
 
@@ -379,7 +379,7 @@ namespace
         bool allSame = true;
         int n = 0;
 
-        for (const auto kind : { chanfold::WholeFileKind::stereo, chanfold::WholeFileKind::pannedMono })
+        for (const auto form : { chanfold::OutputForm::allChannels, chanfold::OutputForm::average })
             for (const bool normalise : { false, true })
             {
                 chanfold::LevelOptions options;
@@ -387,14 +387,14 @@ namespace
                 options.normaliseTargetDb = -1.0;
 
                 const auto whole = chanfold::convertWholeFile (formats, file, folder.getChildFile ("w" + juce::String (++n) + ".wav"),
-                                                               kind, rate, options);
-                const auto streamed = chanfold::convertResampledStreamed (formats, file, folder.getChildFile ("s" + juce::String (n) + ".wav"),
-                                                                          kind, rate, options);
+                                                               form, rate, options);
+                const auto streamed = chanfold::writeAsRun (formats, file, folder.getChildFile ("s" + juce::String (n) + ".wav"),
+                                                            form, options, rate);
                 juce::MemoryBlock a, b;
                 const bool same = whole.succeeded() && streamed.succeeded()
                                && whole.destination.loadFileAsData (a) && streamed.destination.loadFileAsData (b) && a == b;
 
-                std::cout << (kind == chanfold::WholeFileKind::stereo ? "stereo" : "average of the sides")
+                std::cout << (form == chanfold::OutputForm::allChannels ? "stereo" : "average of the sides")
                           << (normalise ? ", normalised" : "") << ": streamed output "
                           << (same ? "identical to" : "DIFFERENT from") << " the whole-file method ("
                           << b.getSize() << " bytes)" << std::endl;

@@ -1,13 +1,9 @@
-// The operations that hold whole files in memory: reading, resampling and the
-// conversions with a sample-rate change (the reference the streamed conversion
-// matches).
-
-#include "processing/AudioRewriting.h"
+#include "WholeFileReference.h"
 
 #include "processing/RewriteSupport.h"
+#include "model/FileNames.h"
 #include "analysis/LevelChecks.h"
 #include "model/RunSettings.h"
-#include "preflight/FolderDiscovery.h"
 #include "audiofile/AudioReading.h"
 #include "audiofile/SafeOutputFile.h"
 
@@ -223,6 +219,93 @@ namespace
 }
 
 //==============================================================================
+juce::AudioBuffer<float> extractChannel (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    const int n = buffer.getNumSamples();
+    juce::AudioBuffer<float> out (1, n);
+
+    if (buffer.getNumChannels() < 1)
+    {
+        out.clear();
+        return out;
+    }
+
+    out.copyFrom (0, 0, buffer, juce::jlimit (0, buffer.getNumChannels() - 1, channel), 0, n);
+    return out;
+}
+
+juce::AudioBuffer<float> averageToMono (const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || n < 1)
+        return extractChannel (buffer, 0);
+
+    juce::AudioBuffer<float> out (1, n);
+    auto* dest = out.getWritePointer (0);
+    const auto* l = buffer.getReadPointer (0);
+    const auto* r = buffer.getReadPointer (1);
+
+    for (int i = 0; i < n; ++i)
+        dest[i] = (l[i] + r[i]) * 0.5f;
+
+    return out;
+}
+
+double bufferPeak (const juce::AudioBuffer<float>& buffer, bool twoChannels)
+{
+    const int n = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 1 || n < 1)
+        return 0.0;
+
+    auto peak = absolutePeak (buffer.getReadPointer (0), n);
+
+    if (twoChannels && buffer.getNumChannels() > 1)
+        peak = juce::jmax (peak, absolutePeak (buffer.getReadPointer (1), n));
+
+    return peak;
+}
+
+//==============================================================================
+WriteOutcome writeBufferFile (const juce::File& destination, const juce::String& formatExtension,
+                              const juce::AudioBuffer<float>& buffer, int sampleRate, int bitsPerSample,
+                              const OutputMetadata& metadata, const StopCheck& shouldStop)
+{
+    StopLatch stop (shouldStop);
+    const int numChannels = buffer.getNumChannels();
+
+    if (numChannels < 1)
+        return { WriteStatus::writeFailed, {}, "there are no channels to write" };
+
+    AudioOutputFile out (destination, formatExtension, sampleRate, numChannels, bitsPerSample, metadata,
+                         buffer.getNumSamples());
+
+    if (! out.isOpen())
+        return out.failure();
+
+    // Written in pieces only so that a stop request is seen between them.
+    constexpr int piece = 1 << 16;
+    const int total = buffer.getNumSamples();
+
+    for (int start = 0; start < total; start += piece)
+    {
+        if (stop())
+            return { WriteStatus::stopped, {}, {} };
+
+        std::vector<const float*> channels;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels.push_back (buffer.getReadPointer (c, start));
+
+        if (! out.write (channels.data(), numChannels, juce::jmin (piece, total - start)))
+            return out.failure();
+    }
+
+    return out.complete();
+}
+
+//==============================================================================
 bool readWholeFile (juce::AudioFormatManager& formats, const juce::File& source, WholeFile& out,
                     const StopCheck& shouldStop)
 {
@@ -240,11 +323,11 @@ juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& buffer,
 
 //==============================================================================
 WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::File& source,
-                               const juce::File& destination, WholeFileKind kind, int targetSampleRate,
+                               const juce::File& destination, OutputForm form, int targetSampleRate,
                                const LevelOptions& options, const StopCheck& shouldStop)
 {
     StopLatch stop (shouldStop);
-    const bool keepsAllChannels = kind == WholeFileKind::stereo;
+    const bool keepsAllChannels = form == OutputForm::allChannels;
 
     // The source, the formed mono copy, one padded channel and the resampled result.
     const MemoryEstimate estimate = [&] (int channels, juce::int64 frames, double rate)
@@ -252,7 +335,7 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
         const auto n = (double) frames;
         const auto ratio = targetSampleRate > 0 && rate > 0.0 ? targetSampleRate / rate : 1.0;
         const auto outChannels = keepsAllChannels ? channels : 1;
-        const auto formed = keepsAllChannels || (kind == WholeFileKind::mono && channels == 1) ? 0.0 : n;
+        const auto formed = keepsAllChannels || (form == OutputForm::left && channels == 1) ? 0.0 : n;
 
         return (channels * n + formed + n + guardSamples + outChannels * (n * ratio + 1.0)) * sizeof (float);
     };
@@ -270,22 +353,21 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
 
     try
     {
-        switch (kind)
+        switch (form)
         {
-            case WholeFileKind::mono:
+            case OutputForm::left:
                 formed = whole.numChannels == 1 ? std::move (whole.buffer) : extractChannel (whole.buffer, 0);
                 break;
 
-            case WholeFileKind::keepLeft:   formed = extractChannel (whole.buffer, 0); break;
-            case WholeFileKind::keepRight:  formed = extractChannel (whole.buffer, 1); break;
+            case OutputForm::right:       formed = extractChannel (whole.buffer, 1); break;
 
-            case WholeFileKind::dualMono:
+            case OutputForm::dualMono:
                 peakBeforeResampling = bufferPeak (whole.buffer, true);
                 formed = extractChannel (whole.buffer, 0);
                 break;
 
-            case WholeFileKind::pannedMono: formed = averageToMono (whole.buffer); break;
-            case WholeFileKind::stereo:     formed = std::move (whole.buffer); break;
+            case OutputForm::average:     formed = averageToMono (whole.buffer); break;
+            case OutputForm::allChannels: formed = std::move (whole.buffer); break;
         }
     }
     catch (const std::bad_alloc&)
@@ -305,13 +387,13 @@ WriteOutcome convertWholeFile (juce::AudioFormatManager& formats, const juce::Fi
     if (output.getNumChannels() < 1)
         return { WriteStatus::readFailed, {}, why };
 
-    const auto peak = kind == WholeFileKind::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
-    const auto gain = levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor);
+    const auto peak = form == OutputForm::dualMono ? peakBeforeResampling : bufferPeak (output, keepsAllChannels);
+    const auto gain = levelGain (options.normaliseOn, options.normaliseTargetDb, peak, options.clipFactor());
     scale (output, gain);
 
     const auto bits = effectiveBitDepth (whole.bitsPerSample, options.targetBitDepth);
     const auto metadata = carriedMetadata (whole.chunks, outputRate, output.getNumChannels(), bits,
-                                           channelFoldOf (streamFormOf (kind), whole.numChannels), gain,
+                                           channelFoldOf (form, whole.numChannels), gain,
                                            output.getNumSamples());
 
     return writeBufferFile (destination, lowerCaseExtension (source), output, outputRate, bits, metadata, stop.asCheck());
