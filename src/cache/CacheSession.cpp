@@ -53,9 +53,9 @@ CacheSession::~CacheSession()
     finish();
 }
 
-void CacheSession::beginStamps()
+void CacheSession::beginStamps (juce::int64 atNs)
 {
-    stampedAt = wallClockNs();
+    stampedAt = atNs;
     today = MeasurementCache::dayNumber (stampedAt);
 }
 
