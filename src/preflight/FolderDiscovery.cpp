@@ -4,6 +4,7 @@
 #include "model/DisplayText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -185,7 +186,10 @@ namespace
                         continue;
                     }
 
-                    out.files.push_back (juce::File (juce::String (juce::CharPointer_UTF8 (joined (path, name).c_str()))));
+                    // The target's path as juce::File gave it and a name without separators:
+                    // nothing for juce::File to tidy up.
+                    out.files.push_back (juce::File::createFileWithoutCheckingPath (
+                        juce::String (juce::CharPointer_UTF8 (joined (path, name).c_str()))));
 
                     if (stamped)
                         out.stamps.push_back (looked || ::fstatat (folder, name, &info, 0) == 0 ? stampFrom (info) : FileStamp());
@@ -221,7 +225,22 @@ namespace
     // order never depends on where the sort met them. Nothing is allocated.
     bool comesBefore (const char* a, const char* b, const UpperCase& upper) noexcept
     {
-        for (auto x = a, y = b;;)
+        // The bytes both begin with are the same code points; the comparison starts at
+        // the beginning of the code point in which they first differ.
+        size_t same = 0;
+
+        while (a[same] == b[same] && a[same] != 0)
+            ++same;
+
+        if (a[same] == b[same])
+            return false;
+
+        const auto continues = [] (char c) { return ((unsigned char) c & 0xc0) == 0x80; };
+
+        while (same > 0 && (continues (a[same]) || continues (b[same])))
+            --same;
+
+        for (auto x = a + same, y = b + same;;)
         {
             const auto cx = (unsigned char) *x, cy = (unsigned char) *y;
 
@@ -363,12 +382,16 @@ void sortDiscoveredFiles (DiscoveredFiles& found, const juce::File& targetFolder
 
 juce::String formatSizeMB (juce::int64 sizeBytes)
 {
-    auto text = juce::String ((double) sizeBytes / 1048576.0, 1);
+    // What juce::String (value, 1) writes through a stream in the C locale, without the stream.
+    char text[48];
+    auto length = std::snprintf (text, sizeof (text) - 2, "%.1f", (double) sizeBytes / 1048576.0);
 
-    if (text.endsWith (".0"))
-        text = text.dropLastCharacters (2);
+    if (length >= 2 && text[length - 2] == '.' && text[length - 1] == '0')
+        length -= 2;
 
-    return text + "MB";
+    text[length] = 'M';
+    text[length + 1] = 'B';
+    return juce::String (text, (size_t) length + 2);
 }
 
 juce::String notReadLine (const DiscoveryProblem& problem)

@@ -162,6 +162,9 @@ TEST (Discovery, SortIgnoresCaseByUpperCasedCodePoints)
         { { "\u00e9clair.wav", "Zebra.wav", "eclair.wav" }, "eclair.wav|Zebra.wav|\u00e9clair.wav" },
         { { "caf\u00e9 2.wav", "Caf\u00e9.wav", "cafe.wav" }, "cafe.wav|caf\u00e9 2.wav|Caf\u00e9.wav" },
         { { "\u00df.wav", "\u00df", "SS.wav" }, "SS.wav|\u00df|\u00df.wav" },
+        // Code points that differ only in a byte after their first.
+        { { "caf\u00ea.wav", "caf\u00e9.wav", "cafz.wav" }, "cafz.wav|caf\u00e9.wav|caf\u00ea.wav" },
+        { { "\u65e7/a.wav", "\u65e5 b.wav", "\u65e5/a.wav" }, "\u65e5 b.wav|\u65e5/a.wav|\u65e7/a.wav" },
     };
 
     for (const auto& c : cases)
@@ -235,6 +238,7 @@ TEST (Discovery, SizeText)
     const struct { juce::int64 bytes; const char* text; } cases[] = {
         { 0, "0MB" }, { 1572864, "1.5MB" }, { 3145728, "3MB" }, { 524288, "0.5MB" }, { 1258291, "1.2MB" },
         { 1048576, "1MB" }, { 536870912, "512MB" }, { 10000, "0MB" },
+        { 262144, "0.2MB" }, { 786432, "0.8MB" }, { 52429, "0.1MB" }, { 1099511627776, "1048576MB" },
     };
 
     for (const auto& c : cases)
