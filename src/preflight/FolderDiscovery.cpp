@@ -4,9 +4,9 @@
 #include "model/DisplayText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <numeric>
 #include <set>
@@ -382,16 +382,28 @@ void sortDiscoveredFiles (DiscoveredFiles& found, const juce::File& targetFolder
 
 juce::String formatSizeMB (juce::int64 sizeBytes)
 {
-    // What juce::String (value, 1) writes through a stream in the C locale, without the stream.
-    char text[48];
-    auto length = std::snprintf (text, sizeof (text) - 2, "%.1f", (double) sizeBytes / 1048576.0);
+    // Tenths of a megabyte, rounded as a stream writes the quotient with one decimal
+    // (to the nearest, a tie to the even tenth); whole numbers lose their ".0".
+    constexpr juce::int64 mb = 1048576;
 
-    if (length >= 2 && text[length - 2] == '.' && text[length - 1] == '0')
-        length -= 2;
+    if (sizeBytes < 0 || sizeBytes > std::numeric_limits<juce::int64>::max() / 10)
+    {
+        auto text = juce::String ((double) sizeBytes / (double) mb, 1);
+        return (text.endsWith (".0") ? text.dropLastCharacters (2) : text) + "MB";
+    }
 
-    text[length] = 'M';
-    text[length + 1] = 'B';
-    return juce::String (text, (size_t) length + 2);
+    auto tenths = sizeBytes * 10 / mb;
+    const auto rest = sizeBytes * 10 % mb;
+
+    if (rest > mb / 2 || (rest == mb / 2 && tenths % 2 != 0))
+        ++tenths;
+
+    auto text = juce::String (tenths / 10);
+
+    if (tenths % 10 != 0)
+        text << '.' << (int) (tenths % 10);
+
+    return text + "MB";
 }
 
 juce::String notReadLine (const DiscoveryProblem& problem)
