@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <string_view>
 #include <numeric>
 #include <set>
+#include <string_view>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -324,16 +324,17 @@ namespace
         // the path below it: that text is compared where it lies, with no copy and
         // without asking the file system. Any other file's relative path is made once.
         const auto base = juce::File::addTrailingSeparator (targetFolder.getFullPathName());
-        const auto baseBytes = base.getNumBytesAsUTF8();
+        const auto* baseText = base.toRawUTF8();
+        const auto baseBytes = std::strlen (baseText);
         std::vector<const char*> below (files.size());
         std::vector<juce::String> elsewhere;
 
         for (size_t i = 0; i < files.size(); ++i)
         {
-            const auto& full = files[i].getFullPathName();
+            const auto* full = files[i].getFullPathName().toRawUTF8();
 
-            if (full.getNumBytesAsUTF8() > baseBytes && full.startsWith (base))
-                below[i] = full.toRawUTF8() + baseBytes;
+            if (std::strncmp (full, baseText, baseBytes) == 0 && full[baseBytes] != 0)
+                below[i] = full + baseBytes;
             else
                 elsewhere.push_back (files[i].getRelativePathFrom (targetFolder));
         }
