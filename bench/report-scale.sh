@@ -6,7 +6,9 @@
 # Usage: bench/report-scale.sh [SIZE...]   (default: 10000 100000)
 # Libraries as in bench/preflight-scale.sh ($CHANFOLD_BENCH_DIR); runs per size:
 # $CHANFOLD_BENCH_RUNS (default 5 below 100,000 files, 3 from there on); forms:
-# $CHANFOLD_BENCH_FORMS (default "text jsonl json csv").
+# $CHANFOLD_BENCH_FORMS (default "text jsonl json csv"). The runs use a measurement
+# cache of their own, filled by one untimed run per size, so every form is timed on an
+# unchanged library as a second look; CHANFOLD_BENCH_CACHE=off times them without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sizes=("$@")
@@ -23,6 +25,12 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+if [ "${CHANFOLD_BENCH_CACHE:-on}" = off ]; then
+    cache=(--no-cache)
+else
+    cache=(--cache-dir "$scratch/cache")
+fi
+
 printf '%8s  %-6s  %10s  %8s  %12s\n' files form "median s" "/ text" "peak RSS MB"
 
 for size in "${sizes[@]}"; do
@@ -30,9 +38,16 @@ for size in "${sizes[@]}"; do
     [ -d "$folder" ] || python3 bench/make-small-library.py "$folder" "$size"
     runs=${CHANFOLD_BENCH_RUNS:-$([ "$size" -ge 100000 ] && echo 3 || echo 5)}
 
+    # Files are remembered only once their times lie a little in the past (a library
+    # just written).
+    if [ "${cache[0]}" != --no-cache ]; then
+        sleep 3.2
+        "$cli" preflight "${cache[@]}" "$folder" >/dev/null
+    fi
+
     for _ in $(seq "$runs"); do
         for form in "${forms[@]}"; do
-            /usr/bin/time -v -o "$scratch/time" "$cli" preflight --format "$form" "$folder" >"$scratch/out" 2>/dev/null || true
+            /usr/bin/time -v -o "$scratch/time" "$cli" preflight "${cache[@]}" --format "$form" "$folder" >"$scratch/out" 2>/dev/null || true
             awk -F': ' '/Elapsed \(wall clock\)/ { n = split ($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' \
                 "$scratch/time" >> "$scratch/$size-$form-s"
             awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$scratch/time" >> "$scratch/$size-$form-rss"

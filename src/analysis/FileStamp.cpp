@@ -13,6 +13,11 @@ FileStamp stampOf (const juce::File& file)
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return {};
 
+    return stampFrom (info);
+}
+
+FileStamp stampFrom (const struct stat& info)
+{
     FileStamp stamp;
     stamp.size = (juce::int64) info.st_size;
     stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;

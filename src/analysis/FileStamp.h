@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+struct stat;
+
 namespace chanfold
 {
 
@@ -34,6 +36,9 @@ struct FileStamp
 
 // One stat of the file (following a symbolic link to what it names).
 FileStamp stampOf (const juce::File& file);
+
+// The stamp a stat gave.
+FileStamp stampFrom (const struct stat& info);
 
 // The wall clock in nanoseconds since 1970, as file times are given.
 juce::int64 wallClockNs();

@@ -53,9 +53,9 @@ CacheSession::~CacheSession()
     finish();
 }
 
-void CacheSession::beginStamps()
+void CacheSession::beginStamps (juce::int64 atNs)
 {
-    stampedAt = wallClockNs();
+    stampedAt = atNs;
     today = MeasurementCache::dayNumber (stampedAt);
 }
 
@@ -71,7 +71,9 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
     if (! cache->isUsable())
         return;
 
-    records = cache->recordsInside (target);
+    // Room for the folder's records and for as many again found elsewhere, made once:
+    // a record is large, and moving all of them as the list grows is a cost per file.
+    records = cache->recordsInside (target, 2 * files.size());
     recordsInside = records.size();
     records.reserve (records.size() + files.size());
 

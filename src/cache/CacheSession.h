@@ -47,8 +47,8 @@ public:
     bool isUsable() const noexcept { return cache->isUsable(); }
     juce::File cacheFile() const { return cache->getFile(); }
 
-    // Call just before the files are stamped.
-    void beginStamps();
+    // Call with a time no later than the first of the files' stamps was taken.
+    void beginStamps (juce::int64 atNs = wallClockNs());
 
     // Finds what is known of the run's files by their stamps (taken after beginStamps).
     void look (const juce::File& targetFolder, const std::vector<juce::File>& files,

@@ -492,9 +492,10 @@ std::optional<MeasurementCache::Record> MeasurementCache::recordFrom (sqlite3_st
     return r;
 }
 
-std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside)
+std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside, size_t roomFor)
 {
     std::vector<Record> records;
+    records.reserve (roomFor);
 
     if (db == nullptr)
         return records;

@@ -83,8 +83,8 @@ public:
     };
 
     // Every record whose path lies inside folder. Records that fail their check are
-    // left out.
-    std::vector<Record> recordsInside (const juce::File& folder);
+    // left out. Room is made for at least roomFor records at once.
+    std::vector<Record> recordsInside (const juce::File& folder, size_t roomFor = 0);
 
     // How many records there are, whether or not they check out.
     juce::int64 recordCount();

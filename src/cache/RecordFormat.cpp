@@ -22,6 +22,18 @@ namespace
         sameBytes = 32
     };
 
+    constexpr size_t stampBytes = 40;
+
+    // A stamp's fields as little-endian 64-bit numbers: size, times, device, inode.
+    void putStamp (const FileStamp& s, juce::uint8* out)
+    {
+        const juce::int64 fields[] { s.size, s.modifiedNs, s.changedNs, s.device, s.inode };
+
+        for (const auto v : fields)
+            for (int i = 0; i < 8; ++i)
+                *out++ = (juce::uint8) ((juce::uint64) v >> (8 * i));
+    }
+
     class Writer
     {
     public:
@@ -52,11 +64,9 @@ namespace
 
         void stamp (const FileStamp& s)
         {
-            i64 (s.size);
-            i64 (s.modifiedNs);
-            i64 (s.changedNs);
-            i64 (s.device);
-            i64 (s.inode);
+            juce::uint8 b[stampBytes];
+            putStamp (s, b);
+            bytes.append (b, stampBytes);
         }
 
         juce::MemoryBlock bytes;
@@ -128,12 +138,38 @@ namespace
         bool good = true;
     };
 
+    // The hash of the stamp's bytes followed by the body's; a record of usual size is
+    // put together on the stack, since every record read is checked.
     juce::uint64 checkOf (const FileStamp& stamp, const void* body, size_t size)
     {
+        constexpr size_t onStack = 1024;
+
+        if (size <= onStack)
+        {
+            juce::uint8 all[stampBytes + onStack];
+            putStamp (stamp, all);
+            std::memcpy (all + stampBytes, body, size);
+            return (juce::uint64) XXH3_64bits (all, stampBytes + size);
+        }
+
         Writer checked;
         checked.stamp (stamp);
         checked.bytes.append (body, size);
         return (juce::uint64) XXH3_64bits (checked.bytes.getData(), checked.bytes.getSize());
+    }
+
+    // The format names records hold are shared rather than made anew for each record.
+    juce::String sharedFormatName (juce::String name)
+    {
+        static const juce::String wav ("wav"), aiff ("aiff");
+
+        if (name == wav)
+            return wav;
+
+        if (name == aiff)
+            return aiff;
+
+        return name;
     }
 
     void writeNumbers (Writer& w, const StereoFieldResult& f)
@@ -264,7 +300,7 @@ std::optional<KnownMeasurements> decodeRecord (const void* data, size_t size, co
         k.bitsPerSample = r.i32();
         k.lengthInSamples = r.i64();
         k.declaredLengthInSamples = r.i64();
-        k.format = r.text();
+        k.format = sharedFormatName (r.text());
         k.floatingPoint = r.u8() != 0;
 
         k.peakChannels = r.u8();

@@ -1,5 +1,6 @@
 #include "model/FileFacts.h"
 
+#include "model/FileNames.h"
 #include "model/Levels.h"
 #include "model/RunSettings.h"
 
@@ -18,8 +19,7 @@ juce::String displayName (const juce::File& file, const juce::File& targetFolder
     if (! includeSubfolders)
         return file.getFileName();
 
-    // Only the platform's own separator is one: on Linux a backslash is part of a name.
-    return file.getRelativePathFrom (targetFolder).replaceCharacter (juce::File::getSeparatorChar(), '/');
+    return pathBelow (file, targetFolder);
 }
 
 juce::String formatFileNumber (int number)

@@ -1,5 +1,7 @@
 #include "model/FileNames.h"
 
+#include <cstring>
+
 namespace chanfold
 {
 
@@ -25,13 +27,27 @@ juce::File siblingWithSuffix (const juce::File& file, const juce::String& suffix
 
 juce::String pathBelow (const juce::File& file, const juce::File& folder)
 {
-    const auto base = juce::File::addTrailingSeparator (folder.getFullPathName());
-    const auto& full = file.getFullPathName();
-    const auto below = full.startsWith (base) && full.length() > base.length()
-                           ? full.substring (base.length())
-                           : file.getRelativePathFrom (folder);
+    // Compared as the paths' bytes where they lie: this runs once per report line.
+    const auto separator = (char) juce::File::getSeparatorChar();
+    const auto* full = file.getFullPathName().toRawUTF8();
+    const auto* base = folder.getFullPathName().toRawUTF8();
+    const auto baseBytes = std::strlen (base);
 
-    return below.replaceCharacter (juce::File::getSeparatorChar(), '/');
+    if (baseBytes > 0 && std::strncmp (full, base, baseBytes) == 0)
+    {
+        auto* below = full + baseBytes;
+
+        if (base[baseBytes - 1] != separator && *below == separator)
+            ++below;
+
+        if (*below != 0 && below[-1] == separator)
+        {
+            const juce::String path { juce::CharPointer_UTF8 (below) };
+            return separator == '/' ? path : path.replaceCharacter (separator, '/');
+        }
+    }
+
+    return file.getRelativePathFrom (folder).replaceCharacter (separator, '/');
 }
 
 } // namespace chanfold

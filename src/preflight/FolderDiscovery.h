@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/FileStamp.h"
 #include "model/KindedLines.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -28,6 +29,7 @@ struct DiscoveryProblem
 struct DiscoveredFiles
 {
     std::vector<juce::File> files;              // unsorted
+    std::vector<FileStamp> stamps;              // by file, when asked for
     std::vector<DiscoveryProblem> problems;     // sorted by name
 };
 
@@ -37,14 +39,19 @@ struct DiscoveredFiles
 // (FIFOs, sockets, devices, links that lead nowhere) are listed like any other:
 // opening them is refused without blocking, with the reason. Folder links are
 // followed only while they stay inside the target and lead to a folder not yet
-// visited, so a link cycle ends the descent.
-DiscoveredFiles discoverAudioFiles (const juce::File& targetFolder, bool includeSubfolders);
+// visited, so a link cycle ends the descent. With stampFiles, every file is stamped
+// as it is listed (an unknown stamp when it cannot be looked at).
+DiscoveredFiles discoverAudioFiles (const juce::File& targetFolder, bool includeSubfolders, bool stampFiles = false);
 
 // The files of discoverAudioFiles alone. Unsorted.
 std::vector<juce::File> findAudioFiles (const juce::File& targetFolder, bool includeSubfolders);
 
-// Orders the list by path relative to the target, comparing upper-cased code points.
+// Orders the list by path relative to the target, comparing upper-cased code points;
+// paths that differ only in letter case are ordered by their bytes.
 void sortFileList (std::vector<juce::File>& files, const juce::File& targetFolder);
+
+// Sorts discovered files as sortFileList does, their stamps with them.
+void sortDiscoveredFiles (DiscoveredFiles& found, const juce::File& targetFolder);
 
 // Bytes as megabytes with one decimal, ".0" dropped: 1572864 -> "1.5MB", 0 -> "0MB".
 juce::String formatSizeMB (juce::int64 sizeBytes);

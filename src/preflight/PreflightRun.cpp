@@ -129,10 +129,13 @@ void PreflightRun::flushText (bool force)
 
 bool PreflightRun::run()
 {
-    auto discovered = discoverAudioFiles (targetFolder, settings.includeSubfolders);
+    // Every file is looked at as it is listed, before any is read: a measurement is
+    // only taken up later for a file whose stamp has not changed since.
+    const auto lookedAt = wallClockNs();
+    auto discovered = discoverAudioFiles (targetFolder, settings.includeSubfolders, true);
+    sortDiscoveredFiles (discovered, targetFolder);
     auto files = std::move (discovered.files);
     notRead = std::move (discovered.problems);
-    sortFileList (files, targetFolder);
     const auto total = (int) files.size();
 
     lines.add (LineKind::heading, "Target folder path:");
@@ -188,15 +191,18 @@ bool PreflightRun::run()
 
     measured = std::make_shared<MeasuredFiles>();
     measured->files = files;
-    measured->stamps.assign ((size_t) total, {});
+    measured->stamps = std::move (discovered.stamps);
     measured->entries.resize (measurementsKept ? (size_t) total : 0);
-    sizes.assign ((size_t) total, 0);
+    sizes.resize ((size_t) total);
+
+    for (int i = 0; i < total; ++i)
+        sizes[(size_t) i] = measured->stamps[(size_t) i].isKnown() ? measured->stamps[(size_t) i].size : 0;
 
     if (cacheOptions)
     {
         cache = std::make_unique<CacheSession> (*cacheOptions);
         cacheUse.cacheFile = cache->cacheFile();
-        cache->beginStamps();
+        cache->beginStamps (lookedAt);
     }
 
     // However the run ends, the cache keeps what it learned and says what it met.
@@ -205,15 +211,6 @@ bool PreflightRun::run()
         PreflightRun& run;
         ~CacheEnd() { run.finishCache(); }
     } cacheEnd { *this };
-
-    // Every file is looked at before any is read: a measurement is only taken up
-    // later for a file whose stamp has not changed since.
-    pool.forEach (total, [&] (int i, int)
-    {
-        const auto stamp = stampOf (files[(size_t) i]);
-        measured->stamps[(size_t) i] = stamp;
-        sizes[(size_t) i] = stamp.isKnown() ? stamp.size : 0;
-    });
 
     if (cache != nullptr)
         cache->look (targetFolder, files, measured->stamps);

@@ -53,6 +53,13 @@ namespace
 
         return FileAction::copy;
     }
+
+    // What getChildFile gives for a plain name (no separator, not "." or ".."), without
+    // parsing the whole path again: this runs for every file of a report.
+    juce::File plainChild (const juce::File& folder, const char* name)
+    {
+        return juce::File::createFileWithoutCheckingPath (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+    }
 }
 
 void planOutput (FileRecord& record, const juce::File& targetFolder,
@@ -62,9 +69,9 @@ void planOutput (FileRecord& record, const juce::File& targetFolder,
     record.outputName = {};
 
     // The layout a run makes, with the output folder's name left out.
-    const auto outputFolder = targetFolder.getChildFile ("cfd");
-    const auto monoFolder = settings.keepSameFolder ? outputFolder : outputFolder.getChildFile ("Mono Files");
-    const auto stereoFolder = settings.keepSameFolder ? outputFolder : outputFolder.getChildFile ("Stereo Files");
+    const auto outputFolder = plainChild (targetFolder, "cfd");
+    const auto monoFolder = settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Mono Files");
+    const auto stereoFolder = settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Stereo Files");
 
     // The source's place below the target, as mirroredPath gives it.
     const auto prefixed = [&] (const juce::File& root)

@@ -93,7 +93,18 @@ Json reportHeaderJson (const ReportHeader& header)
 
 Json fileRecordJson (const FileRecord& record)
 {
-    Json json;
+    auto json = Json::object();
+    addFileRecordJson (json, record);
+    return json;
+}
+
+void addFileRecordJson (Json& json, const FileRecord& record)
+{
+    // Room for every field at once: the object's fields are moved only when it grows,
+    // and a field's key cannot be moved, only copied.
+    auto& fields = json.get_ref<Json::object_t&>();
+    fields.reserve (fields.size() + 28);
+
     json["number"] = record.number;
     json["path"] = utf8 (record.path);
 
@@ -159,7 +170,6 @@ Json fileRecordJson (const FileRecord& record)
 
     json["plannedAction"] = fileActionName (record.plannedAction);
     json["outputName"] = record.outputName.isEmpty() ? Json (nullptr) : Json (utf8 (record.outputName));
-    return json;
 }
 
 Json notReadJson (const DiscoveryProblem& problem)

@@ -25,6 +25,10 @@ Json reportHeaderJson (const ReportHeader& header);
 
 Json fileRecordJson (const FileRecord& record);
 
+// The fields of fileRecordJson added to an object after those it already has (the
+// record's keys must not be among them).
+void addFileRecordJson (Json& object, const FileRecord& record);
+
 // "path" (exact when it is valid UTF-8, else its display form with "\xHH" escapes),
 // "pathBytes" (lower-case hex of the name's bytes, only when it is not valid UTF-8),
 // "isFolder" and "reason".

@@ -70,7 +70,7 @@ namespace
         void file (const FileRecord& record) override
         {
             auto line = Json { { "type", "file" } };
-            line.update (fileRecordJson (record));
+            addFileRecordJson (line, record);
             put (line);
         }
 

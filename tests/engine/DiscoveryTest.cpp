@@ -155,21 +155,82 @@ TEST (Discovery, SortIgnoresCaseByUpperCasedCodePoints)
         { { "10.wav", "9.wav", "1.wav" }, "1.wav|10.wav|9.wav" },
         { { "Kick R.wav", "Kick L.wav", "Alpha.wav" }, "Alpha.wav|Kick L.wav|Kick R.wav" },
         { { "Snare 02.wav", "Snare 10.wav", "snare 01.wav" }, "snare 01.wav|Snare 02.wav|Snare 10.wav" },
+        // Names that differ only in case keep one order, by their bytes, wherever they start.
+        { { "kick.wav", "KICK.wav", "Kick.wav" }, "KICK.wav|Kick.wav|kick.wav" },
+        { { "Kick.wav", "kick.wav", "KICK.wav" }, "KICK.wav|Kick.wav|kick.wav" },
+        // Beyond ASCII: upper-cased code points, a text before every longer one it begins.
+        { { "\u00e9clair.wav", "Zebra.wav", "eclair.wav" }, "eclair.wav|Zebra.wav|\u00e9clair.wav" },
+        { { "caf\u00e9 2.wav", "Caf\u00e9.wav", "cafe.wav" }, "cafe.wav|caf\u00e9 2.wav|Caf\u00e9.wav" },
+        { { "\u00df.wav", "\u00df", "SS.wav" }, "SS.wav|\u00df|\u00df.wav" },
+        // Code points that differ only in a byte after their first.
+        { { "caf\u00ea.wav", "caf\u00e9.wav", "cafz.wav" }, "cafz.wav|caf\u00e9.wav|caf\u00ea.wav" },
+        { { "\u65e7/a.wav", "\u65e5 b.wav", "\u65e5/a.wav" }, "\u65e5 b.wav|\u65e5/a.wav|\u65e7/a.wav" },
     };
 
     for (const auto& c : cases)
     {
         std::vector<juce::File> files;
         for (auto* name : c.input)
-            files.push_back (target.getChildFile (name));
+            files.push_back (target.getChildFile (juce::CharPointer_UTF8 (name)));
 
         sortFileList (files, target);
 
         juce::StringArray names;
         for (auto& f : files)
             names.add (f.getRelativePathFrom (target));
-        EXPECT_EQ (names.joinIntoString ("|"), c.expected);
+        EXPECT_EQ (names.joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 (c.expected)));
     }
+}
+
+TEST (Discovery, SortTakesFilesOutsideTheTargetByTheirRelativePaths)
+{
+    const juce::File target ("/lib/T");
+    std::vector<juce::File> files { juce::File ("/lib/T/b.wav"), juce::File ("/lib/Other/a.wav"),
+                                    juce::File ("/lib/T/A.wav"), juce::File ("/lib/T2/c.wav") };
+
+    sortFileList (files, target);
+
+    juce::StringArray names;
+    for (auto& f : files)
+        names.add (f.getFullPathName());
+    EXPECT_EQ (names.joinIntoString ("|"), "/lib/Other/a.wav|/lib/T2/c.wav|/lib/T/A.wav|/lib/T/b.wav");
+}
+
+TEST (Discovery, StampsAreTakenAsFilesAreListedAndFollowLinks)
+{
+    namespace fs = std::filesystem;
+    TempFolder t;
+    touch (t.file ("b.wav"));
+    touch (t.file ("Sub/a.wav"));
+    t.file ("Sub/c.aif").replaceWithText ("longer content");
+    fs::create_symlink (t.file ("b.wav").getFullPathName().toStdString(), t.file ("link.wav").getFullPathName().toStdString());
+    fs::create_symlink (t.file ("gone.wav").getFullPathName().toStdString(), t.file ("nowhere.wav").getFullPathName().toStdString());
+    fs::create_directory_symlink (t.file ("Sub").getFullPathName().toStdString(), t.file ("Sub link").getFullPathName().toStdString());
+
+    for (bool recursive : { false, true })
+    {
+        auto found = discoverAudioFiles (t.path(), recursive, true);
+        ASSERT_EQ (found.stamps.size(), found.files.size());
+
+        sortDiscoveredFiles (found, t.path());
+        EXPECT_EQ (relativeList (found.files, t.path()),
+                   recursive ? "b.wav|link.wav|nowhere.wav|Sub/a.wav|Sub/c.aif" : "b.wav|link.wav|nowhere.wav");
+
+        for (size_t i = 0; i < found.files.size(); ++i)
+        {
+            const auto& file = found.files[i];
+            EXPECT_TRUE (found.stamps[i] == stampOf (file)) << file.getFullPathName();
+            EXPECT_EQ (found.stamps[i].isKnown(), file.getFileName() != "nowhere.wav") << file.getFullPathName();
+
+            if (found.stamps[i].isKnown())
+            {
+                EXPECT_EQ (found.stamps[i].size, file.getSize()) << file.getFullPathName();
+            }
+        }
+    }
+
+    // Without stamps asked for, none are taken.
+    EXPECT_TRUE (discoverAudioFiles (t.path(), true).stamps.empty());
 }
 
 TEST (Discovery, SizeText)
@@ -177,6 +238,8 @@ TEST (Discovery, SizeText)
     const struct { juce::int64 bytes; const char* text; } cases[] = {
         { 0, "0MB" }, { 1572864, "1.5MB" }, { 3145728, "3MB" }, { 524288, "0.5MB" }, { 1258291, "1.2MB" },
         { 1048576, "1MB" }, { 536870912, "512MB" }, { 10000, "0MB" },
+        { 262144, "0.2MB" }, { 786432, "0.8MB" }, { 52429, "0.1MB" }, { 52428, "0MB" }, { 1099511627776, "1048576MB" },
+        { 1101004, "1MB" }, { 1101005, "1.1MB" }, { 104752742, "99.9MB" }, { 104805171, "99.9MB" }, { 104805172, "100MB" }, { -1048576, "-1MB" },
     };
 
     for (const auto& c : cases)

@@ -33,3 +33,21 @@ TEST (FileNames, NamesSplitAtTheLastDotOfTheFileName)
         EXPECT_EQ (siblingWithSuffix (file, "_MONO").getFullPathName(), c.withMono) << c.path;
     }
 }
+
+TEST (FileNames, PathBelowAFolderIsSlashSeparatedAndRelativeElsewhere)
+{
+    const struct { const char* file; const char* folder; const char* expected; } cases[] = {
+        { "/lib/T/Kick.wav", "/lib/T", "Kick.wav" },
+        { "/lib/T/Drums/Deep/Tom.aif", "/lib/T", "Drums/Deep/Tom.aif" },
+        { "/lib/x.wav", "/", "lib/x.wav" },
+        { "/lib/T/back\\slash.wav", "/lib/T", "back\\slash.wav" },
+        { "/lib/T/caf\u00e9/\u65e5.wav", "/lib/T", "caf\u00e9/\u65e5.wav" },
+        { "/lib/T2/a.wav", "/lib/T", "../T2/a.wav" },      // shares the folder's name as a prefix only
+        { "/lib/Other/a.wav", "/lib/T", "../Other/a.wav" },
+        { "/lib/T", "/lib/T", "." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (pathBelow (juce::File (juce::CharPointer_UTF8 (c.file)), juce::File (c.folder)),
+                   juce::String (juce::CharPointer_UTF8 (c.expected))) << c.file << " below " << c.folder;
+}
