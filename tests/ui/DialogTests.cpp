@@ -238,7 +238,12 @@ TEST (ConfirmContentLayout, HeaderClampAndMessageBox)
 {
     ConfirmContent content ("Chanfold", juce::String::repeatedString ("A long message. ", 30), "", "");
 
-    EXPECT_EQ (content.messageLabel.getBounds(), juce::Rectangle<int> (14, 46, 452, 68));
+    // The panel is as tall as its wrapped message needs, which shows whole.
+    const auto messageHeight = content.messageLabel.heightFor (452);
+    EXPECT_GT (messageHeight, 68);
+    EXPECT_EQ (content.getHeight(), ConfirmContent::spaceAroundMessage + messageHeight);
+    EXPECT_EQ (content.messageLabel.getBounds(), juce::Rectangle<int> (14, 46, 452, messageHeight));
+    EXPECT_FALSE (content.isMessageScrolling());
     const auto headerWidth = (int) std::ceil (boldFont (16.0f).getStringWidthFloat ("Orvane  |"));
     EXPECT_EQ (content.headerLabel.getBounds(), juce::Rectangle<int> (12, 6, headerWidth, 28));
     EXPECT_EQ (content.titleLabel.getX(), 12 + headerWidth);
