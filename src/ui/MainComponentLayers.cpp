@@ -8,16 +8,18 @@ void MainComponent::toggleSettingsOverlay()
     if (settingsOverlay.isVisible())
     {
         settingsOverlay.setVisible (false);
+        repaint();
+        focusLayerClosed();
     }
     else
     {
         settingsOverlay.setBounds (getLocalBounds());
         settingsOverlay.setVisible (true);
-        settingsOverlay.toFront (settingsOverlay.isShowing());
+        settingsOverlay.toFront (false);
         restackOverlays();
+        repaint();
+        focusLayerOpened();
     }
-
-    repaint();
 }
 
 juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Component> dialog)
@@ -37,8 +39,7 @@ juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Compon
     restackOverlays();
 
     // Focus needs a window; a component not (yet) on screen cannot take it.
-    if (d->isShowing())
-        d->grabKeyboardFocus();
+    focusLayerOpened();
 
     return d;
 }
@@ -62,6 +63,7 @@ void MainComponent::removeEmbeddedDialog (juce::Component* dialog)
 
     topDialog = dialogStack.empty() ? nullptr : dialogStack.back().get();
     restackOverlays();
+    focusLayerClosed();
 }
 
 void MainComponent::restackOverlays()
@@ -90,6 +92,8 @@ void MainComponent::restackOverlays()
         dialog->setBounds (whole);
         dialog->toFront (dialog->isShowing());
     }
+
+    updateFocusRing();
 
     clickFlash.setBounds (whole);
     clickFlash.toFront (false);

@@ -294,10 +294,13 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_TRUE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), "3 output files completed successfully from 3 source files.");
     EXPECT_DOUBLE_EQ (c->getProgress(), 1.0);
 
     const auto outputs = outputFolders (library.path());
+    ASSERT_EQ (outputs.size(), 1);
+    EXPECT_EQ (topDialogMessage (*c), "3 output files completed successfully from 3 source files.\n\nOutput folder: "
+                                          + outputs[0].getFullPathName())
+        << "the completion dialog names the output folder";
     ASSERT_EQ (outputs.size(), 1);
     EXPECT_EQ (c->getRunController().getLastOutputFolder(), outputs[0]);
     EXPECT_TRUE (c->getRunController().getLastLogFile().existsAsFile());
@@ -370,7 +373,13 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
 
     EXPECT_EQ (status (*c), "Stopped.\nFiles ready\nClick on START to start the process");
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
-    EXPECT_FALSE (c->getShowFolderButton().isEnabled());
+    // SHOW FOLDER opens what the stopped run wrote, once it has an output folder.
+    const auto partial = outputFolders (library.path());
+    EXPECT_EQ (c->getShowFolderButton().isEnabled(), ! partial.isEmpty());
+
+    if (! partial.isEmpty())
+        EXPECT_EQ (c->getRunController().getLastOutputFolder(), partial[0]);
+
     EXPECT_EQ (c->getDialogCount(), 0) << "the stopped run's finished message must be dropped";
     EXPECT_EQ (c->getProgress(), 0.0) << "progress of the abandoned run must not come back";
     EXPECT_FALSE (c->getRunController().isPreflightStale());
@@ -703,7 +712,7 @@ TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
     const juce::String expected ("3 output files completed successfully from 4 source files. 1 file failed; see the run log.");
     EXPECT_EQ (status (*c), expected);
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), expected);
+    EXPECT_TRUE (topDialogMessage (*c).startsWith (expected + "\n\nOutput folder: "));
 }
 
 TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenByHand)
