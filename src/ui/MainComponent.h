@@ -15,6 +15,7 @@
 #include "ui/widgets/ScaledImage.h"
 #include "ui/widgets/StartStopButton.h"
 #include "ui/overlays/StartupSplashComponent.h"
+#include "ui/StrandedXEvents.h"
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 
@@ -274,6 +275,9 @@ private:
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
     FolderOpener folderOpener;
+
+    // Input that JUCE's own X calls read and left waiting is handled at the next refresh.
+    StrandedXEventsWatch strandedXEvents { *this };
 
     bool keyboardInUse = false;
     // Where the focus was when the settings sheet or the first dialog opened.
