@@ -112,6 +112,12 @@ void ChanfoldApplication::MainWindow::placeOnScreen()
     setBounds (fit.bounds);
 }
 
+void ChanfoldApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing())
+        content->grabKeyboardFocus();
+}
+
 void ChanfoldApplication::MainWindow::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplication::getInstance())

@@ -45,6 +45,10 @@ public:
         explicit MainWindow (const juce::String& name);
         void closeButtonPressed() override;
 
+        // The keyboard focus the window is given goes on to its content, which
+        // takes the keys (Tab, Escape, ...).
+        void focusGained (FocusChangeType) override;
+
         // Sets the scale for the desktop and the screen, and the window's place.
         void placeOnScreen();
 

@@ -74,6 +74,7 @@ MainComponent::MainComponent (const juce::File& settingsFile)
                        {
                            settingsOverlay.setVisible (false);
                            repaint();
+                           focusLayerClosed();
                        }),
       progressLogo (&progress),
       dropZone ([this] (const juce::StringArray& paths) { controller.dropPaths (paths); },

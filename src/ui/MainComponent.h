@@ -200,7 +200,8 @@ private:
     // The area the ring surrounds for a focused control, and its corner radius.
     juce::Rectangle<int> focusAreaOf (juce::Component& focused, float& cornerRadius);
     // The focus goes into a layer that opened (the first control of its order)
-    // and back to where it was when the layer closes.
+    // and back to where it was before the first layer opened when the last closes.
+    void rememberFocusBeforeLayer();
     void focusLayerOpened();
     void focusLayerClosed();
 

@@ -27,6 +27,21 @@ namespace
     {
         return dynamic_cast<const Type*> (c) != nullptr;
     }
+
+    juce::TextEditor* findEditableText (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && ! editor->isReadOnly()
+                                                                          && editor->isShowing())
+                return editor;
+
+            if (auto* inner = findEditableText (*child))
+                return inner;
+        }
+
+        return nullptr;
+    }
 }
 
 //==============================================================================
@@ -77,6 +92,9 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (! isShowing())
         return;
+
+    // The mouse is in use: the focus ring goes until the next key.
+    setKeyboardInUse (false);
 
     if (isInsideOrIs (normaliseTargetSlider, e.eventComponent))
     {
@@ -147,8 +165,15 @@ MainComponent::FocusFollower::~FocusFollower()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
-void MainComponent::FocusFollower::globalFocusChanged (juce::Component*)
+void MainComponent::FocusFollower::globalFocusChanged (juce::Component* focused)
 {
+    // JUCE's own file chooser window (where the desktop offers none) takes the
+    // focus itself, where Tab moves nowhere: it goes on to the file name box, so
+    // a path can be typed at once and Tab reaches the rest.
+    if (auto* chooser = dynamic_cast<juce::FileChooserDialogBox*> (focused))
+        if (auto* nameBox = findEditableText (*chooser))
+            nameBox->grabKeyboardFocus();
+
     owner.updateFocusRing();
 }
 
@@ -312,14 +337,17 @@ void MainComponent::updateFocusRing()
     clickFlash.toFront (false);
 }
 
+void MainComponent::rememberFocusBeforeLayer()
+{
+    if (focusBeforeLayer != nullptr)
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    focusBeforeLayer = focused != nullptr && isParentOf (focused) ? focused : nullptr;
+}
+
 void MainComponent::focusLayerOpened()
 {
-    if (focusBeforeLayer == nullptr)
-    {
-        auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        focusBeforeLayer = focused != nullptr && isParentOf (focused) ? focused : nullptr;
-    }
-
     if (! isShowing())
         return;
 

@@ -13,6 +13,7 @@ void MainComponent::toggleSettingsOverlay()
     }
     else
     {
+        rememberFocusBeforeLayer();
         settingsOverlay.setBounds (getLocalBounds());
         settingsOverlay.setVisible (true);
         settingsOverlay.toFront (false);
@@ -26,6 +27,9 @@ juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Compon
 {
     if (dialog == nullptr)
         return nullptr;
+
+    // Before the dialog is brought to the front, which takes the focus.
+    rememberFocusBeforeLayer();
 
     auto* d = dialog.get();
     dialogStack.push_back (std::move (dialog));

@@ -320,8 +320,8 @@ TEST (WrappedText, EveryLineFitsAndNothingIsLost)
         EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" \n"), k.text.removeCharacters (" \n"));
     }
 
-    // A path breaks after a slash where one fits.
-    const auto pathLines = wrapText (path, font, 240.0f);
+    // A path without spaces breaks after a slash where one fits.
+    const auto pathLines = wrapText ("/home/sound/Libraries/FieldRecordings2024/Very_long_folder_name/cfd", font, 240.0f);
     ASSERT_GT (pathLines.size(), 1);
     EXPECT_TRUE (pathLines[0].endsWith ("/")) << pathLines[0];
 
