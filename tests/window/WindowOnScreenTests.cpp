@@ -102,7 +102,9 @@ TEST (WindowOnScreen, TheWholeWindowIsOnTheScreenAtTheDesktopsScaleOrAsLargeAsFi
         EXPECT_GE (pixelsNear (image, part.colour), part.atLeast * scale * scale * 0.5);
     }
 
-    const auto name = "window-" + juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight())
-                      + (wanted > 1.0 ? "-scale-" + juce::String (wanted) : juce::String()) + ".png";
+    const auto size = juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
+    const auto name = wanted <= 1.0              ? "window-" + size + ".png"
+                      : scale >= wanted - 1.0e-3 ? "window-scale-" + juce::String (wanted) + ".png"
+                                                 : "window-" + size + "-asked-scale-" + juce::String (wanted) + ".png";
     saveScreenshot (input, *running.window, name);
 }
