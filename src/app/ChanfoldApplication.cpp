@@ -1,5 +1,7 @@
 #include "app/ChanfoldApplication.h"
 
+#include "app/WindowPlacement.h"
+
 #include "model/Version.h"
 #include "ui/MainCommands.h"
 #include "ui/MainComponent.h"
@@ -94,8 +96,26 @@ ChanfoldApplication::MainWindow::MainWindow (const juce::String& name)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true);
     setResizable (false, false);
-    centreWithSize (getWidth(), getHeight());
+    placeOnScreen();
     setVisible (true);
+}
+
+void ChanfoldApplication::MainWindow::placeOnScreen()
+{
+    using namespace WindowPlacement;
+
+    // The window manager's title bar is not known before the window is shown.
+    const juce::BorderSize<int> frame (assumedTitleBarHeight, 0, 0, 0);
+    const auto fit = fitWindow ({ getWidth(), getHeight() }, frame, readWorkArea(), wantedScale (readScaleHints()));
+
+    juce::Desktop::getInstance().setGlobalScaleFactor ((float) fit.scale);
+    setBounds (fit.bounds);
+}
+
+void ChanfoldApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing())
+        content->grabKeyboardFocus();
 }
 
 void ChanfoldApplication::MainWindow::closeButtonPressed()

@@ -36,12 +36,21 @@ public:
     juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
     void menuItemSelected (int, int) override {}
 
-    // The fixed, non-resizable window; its content is the main component.
+    // The fixed, non-resizable window; its content is the main component. It is
+    // scaled as a whole to the desktop's scale and to fit the screen (see
+    // WindowPlacement).
     class MainWindow : public juce::DocumentWindow
     {
     public:
         explicit MainWindow (const juce::String& name);
         void closeButtonPressed() override;
+
+        // The keyboard focus the window is given goes on to its content, which
+        // takes the keys (Tab, Escape, ...).
+        void focusGained (FocusChangeType) override;
+
+        // Sets the scale for the desktop and the screen, and the window's place.
+        void placeOnScreen();
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

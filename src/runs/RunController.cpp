@@ -131,6 +131,9 @@ void RunController::setSettingsEnabled (bool enabled)
 //==============================================================================
 void RunController::startOrStop()
 {
+    if (! currentView.startEnabled)
+        return;
+
     if (processingThread != nullptr)
         stopProcessing();
     else if (preflightThread != nullptr)
@@ -162,14 +165,17 @@ void RunController::chooseFolder (const juce::File& folder)
     else
         stopProcessing();
 
+    // What SHOW FOLDER showed belongs to the folder before.
     targetFolder = folder;
+    lastOutputFolder = juce::File();
+    lastLogFile = juce::File();
+    stoppedRunGeneration = -1;
+    currentView.showFolderEnabled = false;
 
     currentView.prompt = FolderPrompt::chooseFolder;
     replaceTerminal ({});
     currentView.progress = 0.0;
-    preflightFiles.clear();
-    preflightMeasurements.reset();
-    preflightReport.reset();
+    dropPreflightResults();
 
     preflightStale = true;
     startAfterPreflight = false;
@@ -189,8 +195,15 @@ void RunController::settingsChanged (const ControlValues& values)
     if (preflightThread != nullptr)
         startAfterPreflight = false;
 
-    if (! isWorking() && isExistingFolder (targetFolder) && ! preflightFiles.empty())
+    // A folder without audio files may have some with other settings (its
+    // subfolders scanned): START can look again.
+    const bool noAudioShown = currentView.prompt == FolderPrompt::noAudio;
+
+    if (! isWorking() && isExistingFolder (targetFolder) && (! preflightFiles.empty() || noAudioShown))
+    {
         currentView.status = "Settings changed. Click START to refresh preflight and process.";
+        currentView.startEnabled = true;
+    }
 
     settingsFile.save (controls);
     publish();
@@ -202,6 +215,27 @@ void RunController::completionAcknowledged()
     publish();
 }
 
+juce::String RunController::completionDialogText (const juce::String& sentence, const juce::File& outputFolder)
+{
+    if (! isExistingFolder (outputFolder))
+        return sentence;
+
+    return sentence + "\n\nOutput folder: " + outputFolder.getFullPathName();
+}
+
+void RunController::dropPaths (const juce::StringArray& paths)
+{
+    const auto dropped = folderForDroppedPaths (paths);
+
+    if (! isExistingFolder (dropped.folder))
+        return;
+
+    chooseFolder (dropped.folder);
+
+    if (dropped.note.isNotEmpty() && events.noticeWanted != nullptr)
+        events.noticeWanted (dropped.note);
+}
+
 //==============================================================================
 void RunController::startPreflight()
 {
@@ -209,14 +243,17 @@ void RunController::startPreflight()
         return;
 
     letGo (preflightThread);
-    preflightReport.reset(); // it no longer matches the report the terminal shows
+    releaseElsewhere ({ std::move (preflightReport) }); // it no longer matches the report the terminal shows
+    preflightReport = nullptr;
 
     currentView.phase = RunPhase::preflighting;
     currentView.buttonLabel = "STOP";
+    currentView.startEnabled = true;
     currentView.showFolderEnabled = false;
     currentView.progress = 0.0;
     currentView.status = readingStartText;
     currentView.prompt = FolderPrompt::preflightBusy;
+    noAudioReason = NoAudioReason::noSupportedFiles;
 
     const auto generation = runGeneration;
     const auto version = settingsVersion;
@@ -245,6 +282,10 @@ void RunController::startPreflight()
     {
         box->post ([this, generation, status] { cacheWarning (generation, status); });
     };
+    callbacks.onNoAudio = [this, box, generation] (NoAudioReason reason)
+    {
+        box->post ([this, generation, reason] { preflightFoundNoAudio (generation, reason); });
+    };
 
     preflightThread = workers.preflight (captureRunSettings(), targetFolder, std::move (callbacks));
     preflightThread->startThread();
@@ -256,9 +297,7 @@ void RunController::stopPreflight()
     ++runGeneration;
     letGo (preflightThread);
 
-    preflightFiles.clear();
-    preflightMeasurements.reset();
-    preflightReport.reset();
+    dropPreflightResults();
     preflightStale = true;
     startAfterPreflight = false;
     setSettingsEnabled (true);
@@ -294,9 +333,9 @@ void RunController::startProcessing()
         box->postLatest (processingProgressKind, [this, generation, number, total, name]
                          { processingProgress (generation, number, total, name); });
     };
-    callbacks.onRunFiles = [this, box] (const juce::File& outputFolder, const juce::File& logFile)
+    callbacks.onRunFiles = [this, box, generation] (const juce::File& outputFolder, const juce::File& logFile)
     {
-        box->post ([this, outputFolder, logFile] { processingRunFiles (outputFolder, logFile); });
+        box->post ([this, generation, outputFolder, logFile] { processingRunFiles (generation, outputFolder, logFile); });
     };
     // The outcome comes just before onFinished, on the worker thread, and travels
     // with the finished message.
@@ -319,6 +358,11 @@ void RunController::startProcessing()
     processingThread = workers.processing (targetFolder, preflightFiles, captureRunSettings(), std::move (callbacks),
                                            preflightMeasurements);
 
+    // Until this run has made its output folder there is none to show.
+    lastOutputFolder = juce::File();
+    lastLogFile = juce::File();
+    stoppedRunGeneration = -1;
+
     currentView.phase = RunPhase::processing;
     currentView.buttonLabel = "STOP";
     currentView.showFolderEnabled = false;
@@ -331,6 +375,11 @@ void RunController::startProcessing()
 
 void RunController::stopProcessing()
 {
+    // SHOW FOLDER opens what a stopped run wrote: its output folder, named now
+    // or by its message still on the way.
+    const bool stoppingARun = processingThread != nullptr;
+    stoppedRunGeneration = stoppingARun ? runGeneration : -1;
+
     ++runGeneration;
     startAfterPreflight = false;
     setSettingsEnabled (true);
@@ -338,13 +387,17 @@ void RunController::stopProcessing()
     letGo (preflightThread);
     letGo (processingThread);
 
-    lastOutputFolder = juce::File();
-    lastLogFile = juce::File();
+    if (! stoppingARun)
+    {
+        lastOutputFolder = juce::File();
+        lastLogFile = juce::File();
+    }
 
     // The list stays fresh: START processes it again, into a new output folder.
     showFilesReady();
     currentView.phase = RunPhase::stopped;
     currentView.prompt = FolderPrompt::readyToStart;
+    currentView.showFolderEnabled = stoppingARun && isExistingFolder (lastOutputFolder);
     currentView.status = "Stopped.\n" + juce::String (filesReadyText);
 }
 
@@ -406,6 +459,35 @@ void RunController::letGo (std::unique_ptr<RunThread>& thread)
     deleteEndedThreads();
 }
 
+void RunController::releaseElsewhere (std::vector<std::shared_ptr<const void>> data)
+{
+    data.erase (std::remove (data.begin(), data.end(), nullptr), data.end());
+
+    if (data.empty())
+        return;
+
+    // The job empties the list it holds: the thread object, deleted here once it
+    // has ended, then holds nothing.
+    auto held = std::make_shared<std::vector<std::shared_ptr<const void>>> (std::move (data));
+    auto releaser = std::make_unique<RunThread> ("Chanfold release", [held] (const StopCheck&) { held->clear(); });
+    releaser->startThread();
+    endingThreads.push_back (std::move (releaser));
+    startDelivering(); // deletes the thread once it has ended
+}
+
+void RunController::dropPreflightResults()
+{
+    std::vector<std::shared_ptr<const void>> data { std::move (preflightMeasurements), std::move (preflightReport) };
+
+    if (! preflightFiles.empty())
+        data.push_back (std::make_shared<const std::vector<juce::File>> (std::move (preflightFiles)));
+
+    preflightFiles.clear();
+    preflightMeasurements = nullptr;
+    preflightReport = nullptr;
+    releaseElsewhere (std::move (data));
+}
+
 void RunController::deleteEndedThreads()
 {
     endingThreads.erase (std::remove_if (endingThreads.begin(), endingThreads.end(),
@@ -459,6 +541,12 @@ void RunController::showPendingLogLines()
 }
 
 //==============================================================================
+void RunController::preflightFoundNoAudio (int generation, NoAudioReason reason)
+{
+    if (generation == runGeneration)
+        noAudioReason = reason;
+}
+
 void RunController::preflightProgress (int generation, int current, int total)
 {
     if (generation != runGeneration)
@@ -486,6 +574,7 @@ void RunController::preflightFinished (int generation, int version, std::vector<
     if (generation != runGeneration)
         return;
 
+    dropPreflightResults(); // those of an earlier preflight of the folder
     preflightFiles = std::move (files);
     preflightMeasurements = std::move (measured);
     preflightReport = std::move (report);
@@ -513,10 +602,18 @@ void RunController::preflightFinished (int generation, int version, std::vector<
     }
     else
     {
+        // Nothing to process: START stays off until another folder or a setting
+        // change, and the drop zone says why.
         startAfterPreflight = false;
         setSettingsEnabled (true);
         showFilesReady();
         currentView.status = "No supported audio files found.";
+        currentView.startEnabled = false;
+        currentView.prompt = FolderPrompt::noAudio;
+        currentView.noticeHeadline = noAudioHeadline (noAudioReason);
+        currentView.noticeHint = noAudioHint (noAudioReason);
+        currentView.saveLogShown = true;
+        return;
     }
 
     currentView.prompt = FolderPrompt::readyToStart;
@@ -545,10 +642,18 @@ void RunController::processingProgress (int generation, int number, int total, c
     currentView.status = "Processing file " + juce::String (number) + " out of " + juce::String (total) + "\nName: " + name;
 }
 
-void RunController::processingRunFiles (const juce::File& outputFolder, const juce::File& logFile)
+void RunController::processingRunFiles (int generation, const juce::File& outputFolder, const juce::File& logFile)
 {
+    const bool ofTheStoppedRun = generation == stoppedRunGeneration && currentView.phase == RunPhase::stopped;
+
+    if (generation != runGeneration && ! ofTheStoppedRun)
+        return;
+
     lastOutputFolder = outputFolder;
     lastLogFile = logFile;
+
+    if (ofTheStoppedRun)
+        currentView.showFolderEnabled = isExistingFolder (outputFolder);
 }
 
 void RunController::processingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
@@ -572,7 +677,7 @@ void RunController::processingFinished (int generation, const juce::File& output
 
     // The drop zone keeps its busy message until the completion is acknowledged.
     if (events.runFinished != nullptr)
-        events.runFinished (sentence);
+        events.runFinished (completionDialogText (sentence, lastOutputFolder));
 }
 
 void RunController::cacheWarning (int generation, const juce::String& status)
@@ -587,13 +692,13 @@ void RunController::processingError (int generation, const juce::String& message
     if (generation != runGeneration)
         return;
 
-    lastOutputFolder = juce::File();
-    lastLogFile = juce::File();
     showPendingLogLines();
     letGo (processingThread);
 
     setSettingsEnabled (true);
     showFilesReady();
+    // What the run made of its output before it failed can be looked at.
+    currentView.showFolderEnabled = isExistingFolder (lastOutputFolder);
     currentView.phase = RunPhase::failed;
     currentView.prompt = FolderPrompt::readyToStart; // nothing runs any more
     currentView.status = message;

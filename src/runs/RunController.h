@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runs/FolderChoice.h"
 #include "runs/RunMailbox.h"
 #include "runs/RunThread.h"
 #include "runs/RunView.h"
@@ -74,8 +75,9 @@ public:
         // START without an existing target folder: the user is to choose one.
         std::function<void()> folderWanted;
 
-        // Processing finished: the completion sentence (also the view's status).
-        std::function<void (const juce::String& sentence)> runFinished;
+        // Processing finished: the completion sentence (the view's status) and
+        // the output folder, for the completion dialog.
+        std::function<void (const juce::String& message)> runFinished;
 
         // Processing could not start its output: the reason (also the view's status).
         std::function<void (const juce::String& message)> runFailed;
@@ -83,6 +85,10 @@ public:
         // SAVE LOG's file was written, or not: what to tell the user ("Log saved",
         // "Could not save report", ...).
         std::function<void (const juce::String& message)> saveAnswered;
+
+        // Something the user is to be told in a message: which folder a drop of a
+        // file, or of several folders, stands for.
+        std::function<void (const juce::String& message)> noticeWanted;
     };
 
     // Clock in milliseconds (Time::getMillisecondCounterHiRes by default), which
@@ -101,7 +107,11 @@ public:
     // A path that is not an existing folder is ignored.
     void chooseFolder (const juce::File& folder);
 
-    // START or STOP, whichever the button shows.
+    // Paths dropped on the window: the folder they stand for is chosen, and the
+    // user is told which it is when it is not simply the one folder dropped.
+    void dropPaths (const juce::StringArray& paths);
+
+    // START or STOP, whichever the button shows; nothing while it is disabled.
     void startOrStop();
 
     // The user changed a setting; the controls now hold `values`. Saved at once.
@@ -109,6 +119,10 @@ public:
 
     // The completion dialog was acknowledged.
     void completionAcknowledged();
+
+    // What the completion dialog says: the sentence and the output folder, when
+    // there is one.
+    static juce::String completionDialogText (const juce::String& sentence, const juce::File& outputFolder);
 
     // SAVE LOG chose `target` for these lines: they are written on a thread of
     // their own (a long run's log is tens of megabytes), and saveAnswered says how
@@ -171,6 +185,13 @@ private:
 
     // Lets a worker go: sets its stop flag; it is deleted once it has ended.
     void letGo (std::unique_ptr<RunThread>& thread);
+
+    // Frees what it is given on a thread of its own: a large library's file list,
+    // measurements and records take the message thread tens of milliseconds to free.
+    void releaseElsewhere (std::vector<std::shared_ptr<const void>> data);
+
+    // The last preflight's list, measurements and records go (freed elsewhere).
+    void dropPreflightResults();
     void deleteEndedThreads();
     void startDelivering();
 
@@ -179,12 +200,13 @@ private:
 
     // Worker messages, on the message thread.
     void preflightProgress (int generation, int current, int total);
+    void preflightFoundNoAudio (int generation, NoAudioReason reason);
     void preflightUpdate (int generation, const ReportUpdate& update);
     void preflightFinished (int generation, int version, std::vector<juce::File> files,
                             std::shared_ptr<const MeasuredFiles> measured, std::shared_ptr<const CollectedReport> report);
     void processingLogLines (int generation, const KindedLines& lines);
     void processingProgress (int generation, int number, int total, const juce::String& name);
-    void processingRunFiles (const juce::File& outputFolder, const juce::File& logFile);
+    void processingRunFiles (int generation, const juce::File& outputFolder, const juce::File& logFile);
     void processingFinished (int generation, const juce::File& outputFolder, const juce::File& logFile,
                              const RunOutcome& outcome);
     void processingError (int generation, const juce::String& message);
@@ -219,6 +241,13 @@ private:
     bool startAfterPreflight = false;
     int settingsVersion = 0;
     int runGeneration = 0;
+
+    // The generation of the processing run STOP ended last (-1: none), whose
+    // output folder SHOW FOLDER opens.
+    int stoppedRunGeneration = -1;
+
+    // Why the running preflight found nothing to process, once it knows.
+    NoAudioReason noAudioReason = NoAudioReason::noSupportedFiles;
 
     // The run generation when the terminal's report was started: log lines of a
     // processing run abandoned before it belong to an earlier report.

@@ -97,6 +97,10 @@ FolderScanThread::FolderScanThread (const RunSettings& settings, const juce::Fil
               report->notRead = preflight.getNotRead();
               report->summary.filesFound = (int) files->size();
               report->summary.notRead = (int) report->notRead.size();
+
+              if (files->empty() && callbacks.onNoAudio != nullptr)
+                  callbacks.onNoAudio (reasonForNoAudio (targetFolder, settings.includeSubfolders));
+
               callbacks.onFinished (std::move (*files), preflight.measurements(), std::move (report));
           }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runs/FolderChoice.h"
+
 #include "analysis/MeasuredFiles.h"
 #include "model/RunSettings.h"
 #include "model/StopCheck.h"
@@ -58,6 +60,8 @@ public:
         std::function<void (const ReportUpdate& update)> onUpdate;
         // A problem of the measurement cache, for the status, after the run.
         std::function<void (const juce::String& status)> onCacheWarning;
+        // Why the list is empty, just before onFinished with an empty list.
+        std::function<void (NoAudioReason reason)> onNoAudio;
     };
 
     FolderScanThread (const RunSettings& settings, const juce::File& targetFolder, Callbacks callbacks);

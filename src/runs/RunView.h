@@ -24,7 +24,8 @@ enum class FolderPrompt
     preflightBusy,
     readyToStart,   // the preflight is done: START
     processingBusy,
-    newFolder       // the run's completion was acknowledged: a new folder next
+    newFolder,      // the run's completion was acknowledged: a new folder next
+    noAudio         // the preflight found nothing to process: the view's notice says why
 };
 
 // Everything the window shows of a run, as one value: the window draws it and
@@ -35,17 +36,20 @@ struct RunView
     juce::String status { "Set target folder to begin." };
     double progress = 0.0;                   // 0 to 1
     juce::String buttonLabel { "START" };    // START or STOP
+    bool startEnabled = true;                // START (or STOP) can be pressed
     bool settingsEnabled = true;             // the setting controls take changes
     bool showFolderEnabled = false;          // SHOW FOLDER has an output folder to show
     bool saveLogShown = false;               // SAVE LOG is offered (from the first preflight's end on)
     FolderPrompt prompt = FolderPrompt::chooseFolder;
+    juce::String noticeHeadline, noticeHint;  // the drop zone's two lines with the noAudio prompt
 
     bool operator== (const RunView& other) const noexcept
     {
         return phase == other.phase && status == other.status && progress == other.progress
-            && buttonLabel == other.buttonLabel && settingsEnabled == other.settingsEnabled
-            && showFolderEnabled == other.showFolderEnabled && saveLogShown == other.saveLogShown
-            && prompt == other.prompt;
+            && buttonLabel == other.buttonLabel && startEnabled == other.startEnabled
+            && settingsEnabled == other.settingsEnabled && showFolderEnabled == other.showFolderEnabled
+            && saveLogShown == other.saveLogShown && prompt == other.prompt
+            && noticeHeadline == other.noticeHeadline && noticeHint == other.noticeHint;
     }
 
     bool operator!= (const RunView& other) const noexcept { return ! operator== (other); }

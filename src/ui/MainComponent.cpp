@@ -43,6 +43,13 @@ namespace
         button.setColour (juce::TextButton::textColourOffId, opaqueWhite);
         button.setColour (juce::TextButton::textColourOnId, opaqueWhite);
     }
+
+    constexpr const char* optionRowTooltips[] = {
+        "Puts a running number (001, 002, ...) before the name of every file written.",
+        "Leaves silent files and byte-identical copies out of the output; the run log lists them.",
+        "Writes mono and stereo files into one output folder instead of \"Mono Files\" and \"Stereo Files\".",
+        "Brings the loudest peak of every file written to the level set with the slider below.",
+    };
 }
 
 //==============================================================================
@@ -67,9 +74,10 @@ MainComponent::MainComponent (const juce::File& settingsFile)
                        {
                            settingsOverlay.setVisible (false);
                            repaint();
+                           focusLayerClosed();
                        }),
       progressLogo (&progress),
-      dropZone ([this] (const juce::File& folder) { onFolderSelected (folder); },
+      dropZone ([this] (const juce::StringArray& paths) { controller.dropPaths (paths); },
                 [this] { chooseTargetFolder(); }),
       controller (settingsFile, RunController::Workers::threads())
 {
@@ -84,6 +92,12 @@ MainComponent::MainComponent (const juce::File& settingsFile)
     setUpControls();
 
     addMouseListener (this, true);
+
+    // The window takes the keys nothing inside it uses (Tab, Escape, Space).
+    setWantsKeyboardFocus (true);
+    // A window of its own on the desktop, above every layer of this one.
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    tooltipWindow->setLookAndFeel (lookAndFeel.get());
 
     // The saved settings, as the controller read them from their file.
     applyControlValues (controller.getControlValues());
@@ -124,6 +138,7 @@ MainComponent::~MainComponent()
     // tells the window nothing more.
     controller.setEvents ({});
 
+    tooltipWindow.reset();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 
@@ -138,6 +153,7 @@ MainComponent::~MainComponent()
 void MainComponent::setUpControls()
 {
     setUpBarButton (startStopButton, OrvLookAndFeel::startStopButtonName, "START");
+    startStopButton.setTooltip ("Writes a converted copy of the folder into a new output folder; STOP ends a run.");
     startStopButton.onClick = [this]
     {
         // A click acts on the label the user pressed: one that reaches the
@@ -150,10 +166,12 @@ void MainComponent::setUpControls()
     setUpBarButton (showFolderButton, OrvLookAndFeel::showFolderButtonName, "SHOW FOLDER");
     showFolderButton.onClick = [this] { revealOutputFolder(); };
     showFolderButton.setEnabled (false);
+    showFolderButton.setTooltip ("Opens the output folder of the last run in the file manager.");
     addAndMakeVisible (showFolderButton);
 
     setUpBarButton (saveLogButton, OrvLookAndFeel::saveLogButtonName, "SAVE LOG");
     saveLogButton.onClick = [this] { saveLog(); };
+    saveLogButton.setTooltip ("Saves the text on the right, or the preflight's report as CSV or JSON, to a file.");
     addAndMakeVisible (saveLogButton);
     saveLogButton.setEnabled (false);
     saveLogButton.setVisible (false);
@@ -162,18 +180,21 @@ void MainComponent::setUpControls()
     settingsAreaButton.setName (OrvLookAndFeel::settingsAreaButtonName);
     settingsAreaButton.setColour (juce::TextButton::buttonColourId, transparentBlack);
     settingsAreaButton.onClick = [this] { toggleSettingsOverlay(); };
+    settingsAreaButton.setTooltip ("Opens the analysis settings (Ctrl+,).");
     addAndMakeVisible (settingsAreaButton);
 
     setUpCaption (sampleRateLabel, "SAMPLE RATE");
     addAndMakeVisible (sampleRateLabel);
     setUpComboBox (sampleRateBox, sampleRateItems, std::size (sampleRateItems));
     sampleRateBox.onChange = [this] { onSettingsChanged(); };
+    sampleRateBox.setTooltip ("The sample rate of the files written; Preserve keeps each file's own.");
     addAndMakeVisible (sampleRateBox);
 
     setUpCaption (bitDepthLabel, "BIT DEPTH");
     addAndMakeVisible (bitDepthLabel);
     setUpComboBox (bitDepthBox, bitDepthItems, std::size (bitDepthItems));
     bitDepthBox.onChange = [this] { onSettingsChanged(); };
+    bitDepthBox.setTooltip ("The bit depth of the files written; Preserve keeps each file's own.");
     addAndMakeVisible (bitDepthBox);
 
     for (int row = 0; row < numOptionRows; ++row)
@@ -197,6 +218,7 @@ void MainComponent::setUpControls()
     statusLabel.setOpaque (true);
     addAndMakeVisible (statusLabel);
 
+    dropZone.setTooltip ("Drop a folder of WAV or AIFF files here, or click to choose one (Ctrl+O).");
     addAndMakeVisible (dropZone);
 
     settingsOverlay.onOptionChanged = [this] { onSettingsChanged(); };
@@ -207,11 +229,14 @@ void MainComponent::setUpControls()
     terminal.setFont (monoFont (15.0f));
     terminal.setBackgroundColour (transparentBlack);
     terminal.setUnderlayColour (opaqueBlack); // it lies inside the terminal panel's black fill
+    terminal.setTooltip ("The preflight's report and the run log; with the focus, the arrows, Page Up, Page Down, Home and End scroll it.");
     addAndMakeVisible (terminal);
 
     addChildComponent (startupCurtain);
     addChildComponent (startupSplash);
     startupSplash.setVisible (false);
+
+    addChildComponent (focusRing);
 
     clickFlash.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (clickFlash);
@@ -223,6 +248,7 @@ void MainComponent::setUpOptionRow (int row, const char* text)
     auto& label = optionLabels[(size_t) row];
 
     toggle.setToggleState (optionRowInitialStates[row], juce::dontSendNotification);
+    toggle.setTooltip (optionRowTooltips[row]);
 
     if (row == normaliseRow)
     {
@@ -247,6 +273,7 @@ void MainComponent::setUpOptionRow (int row, const char* text)
     label.setFont (mediumFont (18.0f));
     label.setJustificationType (juce::Justification::centredLeft);
     label.setTarget (&toggle);
+    label.setTooltip (optionRowTooltips[row]);
     addAndMakeVisible (label);
 }
 
@@ -282,6 +309,9 @@ void MainComponent::setUpNormaliseControls()
     normaliseTargetSlider.setValue (range.defaultValue, juce::dontSendNotification);
     normaliseTargetSlider.setDoubleClickReturnValue (true, range.defaultValue, juce::ModifierKeys::altModifier);
     configureFineSlider (normaliseTargetSlider);
+    normaliseTargetSlider.keyboardStep = 0.5;
+    normaliseTargetSlider.onKeyboardMove = [this] { switchNormaliseOn(); };
+    normaliseTargetSlider.setTooltip ("The peak level, in dBFS, that normalising brings every file to.");
 
     normaliseTargetSlider.onValueChange = [this]
     {

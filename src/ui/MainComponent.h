@@ -3,6 +3,7 @@
 #include "ui/overlays/AdvancedOverlayComponent.h"
 #include "ui/widgets/AlphaFadeInAnimator.h"
 #include "ui/overlays/ClickFlashOverlay.h"
+#include "ui/overlays/FocusRing.h"
 #include "ui/widgets/DropZoneComponent.h"
 #include "ui/FolderOpener.h"
 #include "ui/widgets/HoverAnimator.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/ScaledImage.h"
 #include "ui/widgets/StartStopButton.h"
 #include "ui/overlays/StartupSplashComponent.h"
+#include "ui/StrandedXEvents.h"
 #include "ui/lookandfeel/EmbeddedDialogParent.h"
 #include "ui/lookandfeel/OrvLookAndFeel.h"
 
@@ -29,7 +31,14 @@
 // The whole content of the main window: the folder drop zone, the output
 // settings, START / SHOW FOLDER, the progress logo and status text on the left;
 // the terminal with SAVE LOG on the right; the settings overlay, the embedded
-// dialogs, the start-up splash and the click flash on top.
+// dialogs, the start-up splash, the focus ring, tooltips and the click flash on
+// top.
+//
+// Everything can be reached from the keyboard: Tab and Shift+Tab move the focus
+// through the controls in reading order (within the settings sheet or the top
+// dialog while one is open), Space and Enter press buttons and toggles, the
+// arrows move sliders and combo boxes, Escape closes the settings sheet and the
+// top dialog. While the keyboard is in use a ring shows where the focus is.
 //
 // The runs themselves (state, workers, settings file) belong to its
 // RunController; the window draws the controller's view and passes the user's
@@ -37,7 +46,7 @@
 // listed after it:
 //   MainComponent.cpp          construction, layout, painting, start-up and shut-down
 //   MainComponentRuns.cpp      the controller's view and events, the choosers, SAVE LOG, SHOW FOLDER
-//   MainComponentFeedback.cpp  hover and click feedback
+//   MainComponentFeedback.cpp  hover, click and focus feedback, the keyboard
 //   MainComponentControls.cpp  the setting controls, their rules and values
 //   MainComponentLayers.cpp    the settings overlay, the dialog stack and the order of the top layers
 class MainComponent : public juce::Component,
@@ -56,6 +65,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -105,9 +115,23 @@ public:
     juce::Component* getTopDialog() const { return topDialog.getComponent(); }
     void restackOverlays();
 
-    // --- Hover and click feedback -----------------------------------------------
+    // --- Hover, click and focus feedback ----------------------------------------
     juce::Component* findHoverTarget (juce::Component* component) const;
     void flashClick (juce::Component* target);
+
+    // The controls Tab moves through, in reading order, of the layer on top: the
+    // top dialog, else the settings sheet while it is open, else the window.
+    // Hidden and disabled ones are left out.
+    std::vector<juce::Component*> focusOrder();
+
+    // Tab (forward) or Shift+Tab: the next control of the layer on top, round
+    // from the last to the first.
+    void moveFocus (bool forward);
+
+    // True while the keyboard is in use: from a key the window sees to the next
+    // mouse press. The focus ring shows meanwhile.
+    bool isKeyboardInUse() const noexcept { return keyboardInUse; }
+    void setKeyboardInUse (bool inUse);
 
     // --- Read access for the application shell and tests ------------------------
     StartStopButton& getStartStopButton() noexcept { return startStopButton; }
@@ -131,6 +155,8 @@ public:
     StartupSplashComponent& getStartupSplash() noexcept { return startupSplash; }
     juce::Component& getStartupCurtain() noexcept { return startupCurtain; }
     ClickFlashOverlay& getClickFlash() noexcept { return clickFlash; }
+    FocusRing& getFocusRing() noexcept { return focusRing; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
     juce::Rectangle<int> getStatusPanel() const noexcept { return statusPanel; }
     juce::Rectangle<int> getTerminalPanel() const noexcept { return terminalPanel; }
 
@@ -165,8 +191,27 @@ private:
     void listenToController();
     // Shows what changed in the controller's view since it was last shown.
     void showRunView();
-    void showRunFinished (const juce::String& sentence);
+    void showRunFinished (const juce::String& message);
     void showRunFailed (const juce::String& message);
+
+    // --- Focus (MainComponentFeedback.cpp) --------------------------------------
+    // Rings the focused control while the keyboard is in use.
+    void updateFocusRing();
+    // The area the ring surrounds for a focused control, and its corner radius.
+    juce::Rectangle<int> focusAreaOf (juce::Component& focused, float& cornerRadius);
+    // The focus goes into a layer that opened (the first control of its order)
+    // and back to where it was before the first layer opened when the last closes.
+    void rememberFocusBeforeLayer();
+    void focusLayerOpened();
+    void focusLayerClosed();
+
+    struct FocusFollower : public juce::FocusChangeListener
+    {
+        explicit FocusFollower (MainComponent& c);
+        ~FocusFollower() override;
+        void globalFocusChanged (juce::Component*) override;
+        MainComponent& owner;
+    };
 
     // --- Controls (MainComponentControls.cpp) -----------------------------------
     void switchNormaliseOn();
@@ -215,6 +260,8 @@ private:
 
     StartupCurtain startupCurtain;
     StartupSplashComponent startupSplash;
+    FocusRing focusRing;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     ClickFlashOverlay clickFlash;
     HoverAnimator hoverAnimator;
     AlphaFadeInAnimator saveLogFader;
@@ -229,6 +276,14 @@ private:
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::FileChooser> logChooser;
     FolderOpener folderOpener;
+
+    // Input that JUCE's own X calls read and left waiting is handled at the next refresh.
+    StrandedXEventsWatch strandedXEvents { *this };
+
+    bool keyboardInUse = false;
+    // Where the focus was when the settings sheet or the first dialog opened.
+    juce::Component::SafePointer<juce::Component> focusBeforeLayer;
+    FocusFollower focusFollower { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -58,10 +58,9 @@ void MainComponent::refreshNormaliseControls()
     }
 
     auto& s = normaliseTargetSlider;
-    s.setColour (juce::Slider::thumbColourId, on ? accentPink : outlineGrey.brighter (0.35f));
-    s.setColour (juce::Slider::trackColourId, on ? juce::Colour (0xd9ffffff) : juce::Colour (0xd94c4c4c));
-    s.setColour (juce::Slider::rotarySliderFillColourId, on ? accentPink : outlineGrey);
-    s.setColour (juce::Slider::rotarySliderOutlineColourId, on ? juce::Colour (0x66ffffff) : juce::Colour (0x8c4c4c4c));
+    OrvLookAndFeel::setAccentSliderColours (s, ! controlsEnabled ? OrvLookAndFeel::SliderLook::dimmed
+                                                : (on ? OrvLookAndFeel::SliderLook::active
+                                                      : OrvLookAndFeel::SliderLook::inactive));
 
     auto& box = normaliseTargetBox;
     box.setColour (juce::TextEditor::textColourId, on ? opaqueWhite : outlineGrey.brighter (0.45f));

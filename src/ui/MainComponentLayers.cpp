@@ -8,22 +8,28 @@ void MainComponent::toggleSettingsOverlay()
     if (settingsOverlay.isVisible())
     {
         settingsOverlay.setVisible (false);
+        repaint();
+        focusLayerClosed();
     }
     else
     {
+        rememberFocusBeforeLayer();
         settingsOverlay.setBounds (getLocalBounds());
         settingsOverlay.setVisible (true);
-        settingsOverlay.toFront (settingsOverlay.isShowing());
+        settingsOverlay.toFront (false);
         restackOverlays();
+        repaint();
+        focusLayerOpened();
     }
-
-    repaint();
 }
 
 juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Component> dialog)
 {
     if (dialog == nullptr)
         return nullptr;
+
+    // Before the dialog is brought to the front, which takes the focus.
+    rememberFocusBeforeLayer();
 
     auto* d = dialog.get();
     dialogStack.push_back (std::move (dialog));
@@ -37,8 +43,7 @@ juce::Component* MainComponent::pushEmbeddedDialog (std::unique_ptr<juce::Compon
     restackOverlays();
 
     // Focus needs a window; a component not (yet) on screen cannot take it.
-    if (d->isShowing())
-        d->grabKeyboardFocus();
+    focusLayerOpened();
 
     return d;
 }
@@ -62,6 +67,7 @@ void MainComponent::removeEmbeddedDialog (juce::Component* dialog)
 
     topDialog = dialogStack.empty() ? nullptr : dialogStack.back().get();
     restackOverlays();
+    focusLayerClosed();
 }
 
 void MainComponent::restackOverlays()
@@ -90,6 +96,8 @@ void MainComponent::restackOverlays()
         dialog->setBounds (whole);
         dialog->toFront (dialog->isShowing());
     }
+
+    updateFocusRing();
 
     clickFlash.setBounds (whole);
     clickFlash.toFront (false);

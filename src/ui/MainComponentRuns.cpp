@@ -28,9 +28,14 @@ void MainComponent::listenToController()
     events.logLinesAdded = [this] (const KindedLines& lines) { appendTerminalLines (terminal, lines); };
     events.terminalReplaced = [this] (const KindedLines& lines) { replaceTerminalLines (terminal, lines); };
     events.folderWanted = [this] { chooseTargetFolder(); };
-    events.runFinished = [this] (const juce::String& sentence) { showRunFinished (sentence); };
+    events.runFinished = [this] (const juce::String& message) { showRunFinished (message); };
     events.runFailed = [this] (const juce::String& message) { showRunFailed (message); };
     events.saveAnswered = [this] (const juce::String& message)
+    {
+        OrvDialog::showConfirmDialog (this, "Chanfold", message, "OK", {}, [] (int) {});
+    };
+
+    events.noticeWanted = [this] (const juce::String& message)
     {
         OrvDialog::showConfirmDialog (this, "Chanfold", message, "OK", {}, [] (int) {});
     };
@@ -50,7 +55,7 @@ void MainComponent::showRunView()
         progressLogo.progressChanged();
     }
 
-    startStopButton.setEnabled (true);
+    startStopButton.setEnabled (view.startEnabled);
 
     if (startStopButton.getButtonText() != view.buttonLabel)
         startStopButton.setButtonText (view.buttonLabel);
@@ -60,7 +65,9 @@ void MainComponent::showRunView()
     if (view.settingsEnabled != controlsEnabled)
         setControlsEnabled (view.settingsEnabled);
 
-    if (view.prompt != shownView.prompt)
+    const bool noticeChanged = view.noticeHeadline != shownView.noticeHeadline || view.noticeHint != shownView.noticeHint;
+
+    if (view.prompt != shownView.prompt || (view.prompt == FolderPrompt::noAudio && noticeChanged))
     {
         switch (view.prompt)
         {
@@ -69,6 +76,7 @@ void MainComponent::showRunView()
             case FolderPrompt::readyToStart:    dropZone.showReadyToStart(); break;
             case FolderPrompt::processingBusy:  dropZone.showProcessingBusy(); break;
             case FolderPrompt::newFolder:       dropZone.showNewFolderPrompt(); break;
+            case FolderPrompt::noAudio:         dropZone.showNotice (view.noticeHeadline, view.noticeHint); break;
         }
     }
 
@@ -78,12 +86,12 @@ void MainComponent::showRunView()
     shownView = view;
 }
 
-void MainComponent::showRunFinished (const juce::String& sentence)
+void MainComponent::showRunFinished (const juce::String& message)
 {
     juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound();
 
     juce::Component::SafePointer<MainComponent> self (this);
-    OrvDialog::showConfirmDialog (this, "Chanfold", sentence, "OK", {},
+    OrvDialog::showConfirmDialog (this, "Chanfold", message, "OK", {},
                                   [self] (int result)
                                   {
                                       if (result == 1 && self != nullptr)

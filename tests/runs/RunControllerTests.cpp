@@ -82,6 +82,7 @@ namespace
         int folderWanted = 0;
         juce::StringArray finished, failed;
         juce::StringArray saveAnswers;
+        juce::StringArray notices;
 
         RunController::Events events()
         {
@@ -98,6 +99,7 @@ namespace
             e.runFinished = [this] (const juce::String& sentence) { finished.add (sentence); };
             e.runFailed = [this] (const juce::String& message) { failed.add (message); };
             e.saveAnswered = [this] (const juce::String& message) { saveAnswers.add (message); };
+            e.noticeWanted = [this] (const juce::String& message) { notices.add (message); };
             return e;
         }
     };
@@ -302,26 +304,165 @@ TEST_F (ControllerFixture, AFolderRunsItsPreflightToFilesReady)
     EXPECT_EQ (workers.processingsStarted, 0);
 }
 
-TEST_F (ControllerFixture, AFolderWithoutAudioEndsWithNoFilesAndStartLooksAgain)
+TEST_F (ControllerFixture, AFolderWithoutAudioLeavesStartDisabledAndSaysWhyUntilASettingChanges)
 {
-    c().chooseFolder (library.path());
-    workers.preflight.onProgress (0, 0);
-    deliver();
-    EXPECT_DOUBLE_EQ (view().progress, 0.0) << "an empty list never divides by zero";
+    struct Case
+    {
+        const char* name;
+        NoAudioReason reason;
+        const char* headline;
+        const char* hint;
+    };
 
-    finishPreflight ({});
-    EXPECT_EQ (view().phase, RunPhase::ready);
-    EXPECT_EQ (view().status, "No supported audio files found.");
+    const Case cases[] = {
+        { "empty", NoAudioReason::folderEmpty, "This folder is empty", "(drop or select another folder)" },
+        { "other files", NoAudioReason::noSupportedFiles, "No WAV or AIFF files in this folder",
+          "(drop or select another folder)" },
+        { "audio in subfolders only", NoAudioReason::audioInSubfoldersOnly, "Its audio files are in subfolders",
+          "(turn on Scan and process subfolders in the settings)" },
+    };
 
-    c().startOrStop();
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        workers = {};
+        told = {};
+        makeController();
+
+        c().chooseFolder (library.path());
+        workers.preflight.onProgress (0, 0);
+        deliver();
+        EXPECT_DOUBLE_EQ (view().progress, 0.0) << "an empty list never divides by zero";
+        EXPECT_TRUE (view().startEnabled) << "STOP is offered while the preflight runs";
+
+        ASSERT_TRUE (workers.preflight.onNoAudio != nullptr);
+        workers.preflight.onNoAudio (k.reason);
+        finishPreflight ({});
+        EXPECT_EQ (view().status, "No supported audio files found.");
+        EXPECT_EQ (view().buttonLabel, "START");
+        EXPECT_FALSE (view().startEnabled);
+        EXPECT_EQ (view().prompt, FolderPrompt::noAudio);
+        EXPECT_EQ (view().noticeHeadline, k.headline);
+        EXPECT_EQ (view().noticeHint, k.hint);
+        EXPECT_TRUE (view().settingsEnabled);
+        EXPECT_TRUE (view().saveLogShown) << "the preflight's report can be saved";
+
+        // START does nothing while it is disabled.
+        c().startOrStop();
+        EXPECT_EQ (workers.preflightsStarted, 1);
+        EXPECT_EQ (workers.processingsStarted, 0);
+        EXPECT_EQ (told.folderWanted, 0);
+
+        // Another setting (subfolders scanned, say) may find files: START looks again.
+        c().settingsChanged (changedControls (2));
+        EXPECT_TRUE (view().startEnabled);
+        EXPECT_EQ (view().status, "Settings changed. Click START to refresh preflight and process.");
+        c().startOrStop();
+        EXPECT_EQ (workers.preflightsStarted, 2);
+        EXPECT_EQ (workers.processingsStarted, 0);
+        EXPECT_FALSE (view().settingsEnabled) << "a refresh before processing locks the settings";
+
+        // That preflight finds files: the drop zone is back to START.
+        finishPreflight (threeFiles);
+        EXPECT_EQ (workers.processingsStarted, 1);
+        EXPECT_TRUE (view().startEnabled);
+        EXPECT_NE (view().prompt, FolderPrompt::noAudio);
+    }
+
+    // Another folder is a fresh start.
+    c().chooseFolder (otherLibrary.path());
+    EXPECT_TRUE (view().startEnabled);
+    EXPECT_EQ (view().prompt, FolderPrompt::preflightBusy);
+}
+
+TEST (FolderChoice, TheReasonAFolderHasNothingToProcess)
+{
+    TempFolder empty, textOnly, nested;
+    textOnly.file ("notes.txt").replaceWithText ("no audio");
+    testaudio::writeAudio (nested.file ("Drums/Kick.wav"), { std::vector<float> (64, 0.25f) });
+
+    EXPECT_EQ (reasonForNoAudio (empty.path(), false), NoAudioReason::folderEmpty);
+    EXPECT_EQ (reasonForNoAudio (textOnly.path(), false), NoAudioReason::noSupportedFiles);
+    EXPECT_EQ (reasonForNoAudio (nested.path(), false), NoAudioReason::audioInSubfoldersOnly);
+    EXPECT_EQ (reasonForNoAudio (nested.path(), true), NoAudioReason::noSupportedFiles)
+        << "subfolders scanned: they were not the reason";
+}
+
+TEST (FolderChoice, WhatADropStandsForAndWhatTheUserIsTold)
+{
+    TempFolder root;
+    const auto drums = root.file ("Drums");
+    const auto pads = root.file ("Pads");
+    drums.createDirectory();
+    pads.createDirectory();
+    const auto kick = drums.getChildFile ("Kick.wav");
+    const auto snare = drums.getChildFile ("Snare.wav");
+    kick.replaceWithText ("x");
+    snare.replaceWithText ("x");
+    const auto gone = root.file ("gone");
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray paths;
+        juce::File folder;
+        const char* noteStart;  // empty: no note
+    };
+
+    const Case cases[] = {
+        { "one folder", { drums.getFullPathName() }, drums, "" },
+        { "one file", { kick.getFullPathName() }, drums, "Kick.wav is a file, so the folder it is in is used" },
+        { "two files of one folder", { kick.getFullPathName(), snare.getFullPathName() }, drums,
+          "2 files were dropped; Chanfold reads whole folders, so the folder they are in is used" },
+        { "two folders", { drums.getFullPathName(), pads.getFullPathName() }, drums,
+          "2 folders were dropped; Chanfold reads one folder at a time, so only the first is used" },
+        { "a file, then a folder", { kick.getFullPathName(), pads.getFullPathName() }, drums,
+          "2 items were dropped; Chanfold reads one folder at a time, so only the folder of the first, Kick.wav, is used" },
+        { "a path gone during the drag, then a folder", { gone.getFullPathName(), pads.getFullPathName() }, pads, "" },
+        { "nothing that exists", { gone.getFullPathName() }, juce::File(), "" },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        const auto dropped = folderForDroppedPaths (k.paths);
+        EXPECT_EQ (dropped.folder, k.folder);
+
+        if (juce::String (k.noteStart).isEmpty())
+        {
+            EXPECT_TRUE (dropped.note.isEmpty()) << dropped.note;
+        }
+        else
+        {
+            EXPECT_TRUE (dropped.note.startsWith (k.noteStart)) << dropped.note;
+            EXPECT_TRUE (dropped.note.endsWith (":\n" + k.folder.getFullPathName())) << "it names the folder used";
+        }
+    }
+}
+
+TEST_F (ControllerFixture, ADropChoosesItsFolderAndTellsTheUserWhenItIsNotTheOneFolderDropped)
+{
+    const auto kick = library.file ("Kick.wav");
+    kick.replaceWithText ("x");
+
+    c().dropPaths ({ library.path().getFullPathName() });
+    EXPECT_EQ (workers.preflightFolder, library.path());
+    EXPECT_TRUE (told.notices.isEmpty());
+
+    c().dropPaths ({ kick.getFullPathName() });
     EXPECT_EQ (workers.preflightsStarted, 2);
-    EXPECT_EQ (workers.processingsStarted, 0);
-    EXPECT_FALSE (view().settingsEnabled) << "a refresh before processing locks the settings";
+    EXPECT_EQ (workers.preflightFolder, library.path());
+    ASSERT_EQ (told.notices.size(), 1);
+    EXPECT_TRUE (told.notices[0].contains (library.path().getFullPathName()));
 
-    finishPreflight ({});
-    EXPECT_EQ (view().status, "No supported audio files found.");
-    EXPECT_TRUE (view().settingsEnabled);
-    EXPECT_EQ (workers.processingsStarted, 0);
+    c().dropPaths ({ otherLibrary.path().getFullPathName(), library.path().getFullPathName() });
+    EXPECT_EQ (workers.preflightFolder, otherLibrary.path());
+    ASSERT_EQ (told.notices.size(), 2);
+    EXPECT_TRUE (told.notices[1].contains ("only the first is used"));
+
+    c().dropPaths ({ library.file ("gone").getFullPathName() });
+    EXPECT_EQ (workers.preflightsStarted, 3) << "a drop of nothing that exists is ignored";
+    EXPECT_EQ (told.notices.size(), 2);
 }
 
 TEST_F (ControllerFixture, ASettingChangedDuringAPreflightMakesStartRefreshThenProcess)
@@ -576,7 +717,9 @@ TEST_F (ControllerFixture, AFinishedRunShowsItsSentenceAndTheOutputFolder)
 
         EXPECT_EQ (view().phase, RunPhase::finished);
         EXPECT_EQ (view().status, k.sentence);
-        EXPECT_EQ (told.finished, juce::StringArray (k.sentence));
+        EXPECT_EQ (told.finished, juce::StringArray (juce::String (k.sentence) + "\n\nOutput folder: "
+                                                     + library.path().getChildFile ("cfd").getFullPathName()))
+            << "the completion dialog names the output folder";
         EXPECT_EQ (view().buttonLabel, "START");
         EXPECT_TRUE (view().showFolderEnabled);
         EXPECT_DOUBLE_EQ (view().progress, 1.0);
@@ -619,6 +762,101 @@ TEST_F (ControllerFixture, AnOutputFolderThatCannotBeMadeEndsInFailedAndKeepsThe
     c().startOrStop();
     EXPECT_EQ (workers.processingsStarted, 2);
     EXPECT_EQ (workers.processingFiles, threeFiles);
+}
+
+TEST_F (ControllerFixture, AfterStopOrAFailureShowFolderOpensThePartialOutput)
+{
+    const auto output = library.path().getChildFile ("cfd");
+    const auto log = output.getChildFile ("cfd log.txt");
+
+    struct Case
+    {
+        const char* name;
+        bool outputMade;        // the run made its output folder
+        bool namedAfterStop;    // its message arrives only after STOP
+        bool failed;            // the run ends in an error instead of STOP
+        bool shown;
+    };
+
+    const Case cases[] = {
+        { "stopped after its output folder was made", true, false, false, true },
+        { "stopped, the folder's message arriving after STOP", true, true, false, true },
+        { "stopped before any output folder", false, false, false, false },
+        { "failed after its output folder was made", true, false, true, true },
+        { "failed before any output folder", false, false, true, false },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        workers = {};
+        told = {};
+        output.deleteRecursively();
+        makeController();
+        readyWithFiles();
+        startProcessing();
+        auto processing = workers.processing;
+
+        if (k.outputMade)
+            output.createDirectory();
+
+        if (k.outputMade && ! k.namedAfterStop)
+        {
+            processing.onRunFiles (output, log);
+            deliver();
+        }
+
+        EXPECT_FALSE (view().showFolderEnabled) << "not while the run is going";
+
+        if (k.failed)
+        {
+            processing.onError ("Could not write the output (disk full).");
+            deliver();
+            EXPECT_EQ (view().phase, RunPhase::failed);
+        }
+        else
+        {
+            c().startOrStop(); // STOP
+
+            if (k.namedAfterStop)
+            {
+                EXPECT_FALSE (view().showFolderEnabled);
+                processing.onRunFiles (output, log);
+                deliver();
+            }
+
+            EXPECT_EQ (view().phase, RunPhase::stopped);
+        }
+
+        EXPECT_EQ (view().showFolderEnabled, k.shown);
+        EXPECT_EQ (c().getLastOutputFolder() == output, k.shown);
+
+        // A new folder forgets it; so does the next run until it makes its own.
+        c().chooseFolder (otherLibrary.path());
+        EXPECT_FALSE (view().showFolderEnabled);
+        EXPECT_EQ (c().getLastOutputFolder(), juce::File());
+    }
+
+    // A message of a run abandoned for another folder never reaches SHOW FOLDER.
+    workers = {};
+    makeController();
+    readyWithFiles();
+    startProcessing();
+    auto abandoned = workers.processing;
+    c().chooseFolder (otherLibrary.path());
+    output.createDirectory();
+    abandoned.onRunFiles (output, log);
+    deliver();
+    EXPECT_FALSE (view().showFolderEnabled);
+    EXPECT_EQ (c().getLastOutputFolder(), juce::File());
+}
+
+TEST (CompletionText, NamesTheOutputFolderWhenThereIsOne)
+{
+    TempFolder output;
+    EXPECT_EQ (RunController::completionDialogText ("3 output files completed successfully from 3 source files.", output.path()),
+               "3 output files completed successfully from 3 source files.\n\nOutput folder: " + output.path().getFullPathName());
+    EXPECT_EQ (RunController::completionDialogText ("Done.", output.path().getChildFile ("missing")), "Done.");
 }
 
 TEST_F (ControllerFixture, LogLinesReachTheTerminalInBatchesAndBeforeAnythingElseChangesIt)

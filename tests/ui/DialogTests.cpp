@@ -238,7 +238,12 @@ TEST (ConfirmContentLayout, HeaderClampAndMessageBox)
 {
     ConfirmContent content ("Chanfold", juce::String::repeatedString ("A long message. ", 30), "", "");
 
-    EXPECT_EQ (content.messageLabel.getBounds(), juce::Rectangle<int> (14, 46, 452, 68));
+    // The panel is as tall as its wrapped message needs, which shows whole.
+    const auto messageHeight = content.messageLabel.heightFor (452);
+    EXPECT_GT (messageHeight, 68);
+    EXPECT_EQ (content.getHeight(), ConfirmContent::spaceAroundMessage + messageHeight);
+    EXPECT_EQ (content.messageLabel.getBounds(), juce::Rectangle<int> (14, 46, 452, messageHeight));
+    EXPECT_FALSE (content.isMessageScrolling());
     const auto headerWidth = (int) std::ceil (boldFont (16.0f).getStringWidthFloat ("Orvane  |"));
     EXPECT_EQ (content.headerLabel.getBounds(), juce::Rectangle<int> (12, 6, headerWidth, 28));
     EXPECT_EQ (content.titleLabel.getX(), 12 + headerWidth);
@@ -288,4 +293,74 @@ TEST (BarButtonHover, BlendsToPinkOver150MsAndBackFromWhereItStands)
     button.timerCallback();
     EXPECT_FLOAT_EQ (button.getHoverAmount(), 1.0f);
     EXPECT_TRUE (coloursNear (fill(), barGrey));
+}
+
+TEST (WrappedText, EveryLineFitsAndNothingIsLost)
+{
+    const auto font = mediumFont (16.0f);
+    const juce::String path ("/home/sound/Libraries/Field Recordings 2024/Very long folder name without spaces_and_more/"
+                             "cfd 2024-05-01 12.00.00");
+
+    const struct { const char* name; juce::String text; float width; } cases[] = {
+        { "words", juce::String::repeatedString ("A long message. ", 20).trim(), 300.0f },
+        { "paragraphs", "First line.\nSecond line, a little longer than the first.\n\nAfter an empty line.", 200.0f },
+        { "a path wider than the width", "Could not open:\n" + path, 240.0f },
+        { "narrow", "Stop", 3.0f },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        const auto lines = wrapText (k.text, font, k.width);
+
+        for (const auto& line : lines)
+            EXPECT_TRUE (font.getStringWidthFloat (line) <= k.width || line.length() == 1) << line;
+
+        // The characters come back in their order; only spaces at breaks go.
+        EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" \n"), k.text.removeCharacters (" \n"));
+    }
+
+    // A path without spaces breaks after a slash where one fits.
+    const auto pathLines = wrapText ("/home/sound/Libraries/FieldRecordings2024/Very_long_folder_name/cfd", font, 240.0f);
+    ASSERT_GT (pathLines.size(), 1);
+    EXPECT_TRUE (pathLines[0].endsWith ("/")) << pathLines[0];
+
+    // The paragraphs' empty line stays.
+    EXPECT_EQ (wrapText ("a\n\nb", font, 100.0f), juce::StringArray ({ "a", "", "b" }));
+}
+
+TEST (ConfirmContentLayout, AMessageTallerThanTheWindowScrollsInsteadOfBeingCut)
+{
+    ConfirmContent content ("Chanfold", juce::String::repeatedString ("Could not write the output file. ", 60), "OK", "");
+    const auto needed = content.messageLabel.heightFor (452);
+    EXPECT_EQ (content.getHeight(), ConfirmContent::spaceAroundMessage + needed);
+
+    // The host gives it less: the message scrolls in its box, whole.
+    content.setSize (480, 300);
+    EXPECT_TRUE (content.isMessageScrolling());
+    EXPECT_GE (content.messageLabel.getHeight(), content.messageLabel.heightFor (content.messageLabel.getWidth()));
+
+    content.setSize (480, ConfirmContent::spaceAroundMessage + needed);
+    EXPECT_FALSE (content.isMessageScrolling());
+    EXPECT_EQ (content.messageLabel.getHeight(), needed);
+}
+
+TEST (ConfirmContentKeys, ReturnConfirmsAndEscapeCancelsOrClosesAOneButtonMessage)
+{
+    int confirmed = 0, cancelled = 0;
+
+    ConfirmContent two ("Chanfold", "Overwrite?", "OK", "Cancel");
+    two.onConfirm = [&] { ++confirmed; };
+    two.onCancel = [&] { ++cancelled; };
+    EXPECT_TRUE (two.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (two.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (two.keyPressed (juce::KeyPress ('x')));
+    EXPECT_EQ (confirmed, 1);
+    EXPECT_EQ (cancelled, 1);
+    EXPECT_EQ (two.getDefaultFocus(), &two.confirmButton);
+
+    ConfirmContent one ("Chanfold", "Done.", "OK", "");
+    one.onConfirm = [&] { ++confirmed; };
+    EXPECT_TRUE (one.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (confirmed, 2) << "Escape closes a message as its only button";
 }

@@ -12,7 +12,7 @@ namespace
     struct DropZoneTest : ::testing::Test
     {
         DropZoneTest()
-            : zone ([this] (const juce::File& f) { chosen.push_back (f); }, [this] { ++clicks; })
+            : zone ([this] (const juce::StringArray& paths) { dropped.push_back (paths); }, [this] { ++clicks; })
         {
             zone.setClock (clock.function());
             zone.setLookAndFeel (&lookAndFeel);
@@ -43,43 +43,58 @@ namespace
 
         uitest::FakeClock clock;
         OrvLookAndFeel lookAndFeel;
-        std::vector<juce::File> chosen;
+        std::vector<juce::StringArray> dropped;
         int clicks = 0;
         DropZoneComponent zone;
     };
 }
 
-TEST_F (DropZoneTest, ADropSelectsTheFirstFolderOrTheFolderOfTheFirstFile)
+TEST_F (DropZoneTest, ADropWithAnExistingPathIsPassedOnWhole)
 {
-    const struct { juce::StringArray paths; juce::File expected; } cases[] = {
-        { { sound.getFullPathName() }, sub },
-        { { folder.getFullPathName(), sound.getFullPathName() }, folder },
-        { { sound.getFullPathName(), folder.getFullPathName() }, sub },
-        { { gone.getFullPathName(), folder.getFullPathName() }, folder },
+    // Which folder the paths stand for is the receiver's decision; the zone
+    // passes every path of a drop it takes.
+    const juce::StringArray cases[] = {
+        { sound.getFullPathName() },
+        { folder.getFullPathName(), sound.getFullPathName() },
+        { gone.getFullPathName(), folder.getFullPathName() },
     };
 
-    for (const auto& c : cases)
+    for (const auto& paths : cases)
     {
-        chosen.clear();
-        EXPECT_TRUE (zone.isInterestedInFileDrag (c.paths));
-        zone.filesDropped (c.paths, 10, 10);
-        ASSERT_EQ (chosen.size(), 1u) << c.paths.joinIntoString (";");
-        EXPECT_EQ (chosen.front(), c.expected);
+        dropped.clear();
+        EXPECT_TRUE (zone.isInterestedInFileDrag (paths));
+        zone.filesDropped (paths, 10, 10);
+        ASSERT_EQ (dropped.size(), 1u) << paths.joinIntoString (";");
+        EXPECT_EQ (dropped.front(), paths);
     }
 
-    chosen.clear();
+    dropped.clear();
     EXPECT_FALSE (zone.isInterestedInFileDrag ({ gone.getFullPathName() }));
     zone.filesDropped ({ gone.getFullPathName() }, 10, 10);
-    EXPECT_TRUE (chosen.empty());
+    EXPECT_TRUE (dropped.empty());
 }
 
-TEST_F (DropZoneTest, AClickOpensTheChooserButADragDoesNot)
+TEST_F (DropZoneTest, ALeftClickSpaceOrEnterOpensTheChooserButADragOrAnotherButtonDoesNot)
 {
-    zone.mouseUp (uitest::mouseEvent (zone, { 50.0f, 50.0f }));
+    // A mouse-up carries the button released.
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    zone.mouseUp (uitest::mouseEvent (zone, { 50.0f, 50.0f }, left));
     EXPECT_EQ (clicks, 1);
 
-    zone.mouseUp (uitest::mouseEvent (zone, { 90.0f, 50.0f }, {}, 1, true, juce::Point<float> (50.0f, 50.0f)));
+    zone.mouseUp (uitest::mouseEvent (zone, { 90.0f, 50.0f }, left, 1, true, juce::Point<float> (50.0f, 50.0f)));
     EXPECT_EQ (clicks, 1);
+
+    for (const auto other : { juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::middleButtonModifier })
+        zone.mouseUp (uitest::mouseEvent (zone, { 50.0f, 50.0f }, juce::ModifierKeys (other)));
+
+    EXPECT_EQ (clicks, 1);
+
+    EXPECT_TRUE (zone.getWantsKeyboardFocus());
+    EXPECT_TRUE (zone.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (zone.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (clicks, 3);
+    EXPECT_FALSE (zone.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (clicks, 3);
 }
 
 TEST_F (DropZoneTest, TheGlowEasesAndReversesFromWhereItStands)

@@ -214,11 +214,11 @@ TEST_F (LookAndFeelTest, StartButtonStates)
     EXPECT_TRUE (coloursNear (rest.getPixelAt (72, 2), juce::Colours::white));
     EXPECT_EQ (rest.getPixelAt (72, 24).getAlpha(), 0);
 
-    // Disabled: faint white fill and a grey outline at alpha 191.
+    // Disabled: faint white fill and a grey outline that reads at 3:1 on the window.
     button.setEnabled (false);
     auto disabled = draw (false);
     EXPECT_TRUE (coloursNear (disabled.getPixelAt (72, 24), juce::Colours::white.withAlpha ((juce::uint8) 13)));
-    EXPECT_TRUE (coloursNear (disabled.getPixelAt (72, 2), outlineGrey.withAlpha ((juce::uint8) 191), 4));
+    EXPECT_TRUE (coloursNear (disabled.getPixelAt (72, 2), juce::Colour::greyLevel ((float) dimmedOutlineLevel / 255.0f), 4));
 }
 
 TEST_F (LookAndFeelTest, GreyButtonsFollowTheHoverAmount)
@@ -332,9 +332,9 @@ TEST_F (LookAndFeelTest, NamedSlidersArePinkTracksWithAWhiteThumb)
         lookAndFeel.drawLinearSlider (g, 0, 0, 224, 36, 0.0f, 0.0f, 0.0f, juce::Slider::LinearHorizontal, slider);
     });
 
-    // Track from 12 to 212, value at 112: solid pink left of the thumb, dim right.
+    // Track from 12 to 212, value at 112: solid pink left of the thumb, fainter right.
     EXPECT_TRUE (coloursNear (image.getPixelAt (40, 18), accentPink));
-    EXPECT_TRUE (coloursNear (image.getPixelAt (180, 18), accentPink.withAlpha ((juce::uint8) 89)));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (180, 18), accentTrackRest));
     EXPECT_TRUE (coloursNear (image.getPixelAt (112, 18), juce::Colours::white));
     EXPECT_TRUE (coloursNear (image.getPixelAt (112, 8), juce::Colours::white));
     EXPECT_EQ (image.getPixelAt (140, 8).getAlpha(), 0);

@@ -294,10 +294,13 @@ TEST_F (MainComponentFixture, StartProcessesIntoDoneWithTheCompletionDialog)
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
     EXPECT_TRUE (c->getShowFolderButton().isEnabled());
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), "3 output files completed successfully from 3 source files.");
     EXPECT_DOUBLE_EQ (c->getProgress(), 1.0);
 
     const auto outputs = outputFolders (library.path());
+    ASSERT_EQ (outputs.size(), 1);
+    EXPECT_EQ (topDialogMessage (*c), "3 output files completed successfully from 3 source files.\n\nOutput folder: "
+                                          + outputs[0].getFullPathName())
+        << "the completion dialog names the output folder";
     ASSERT_EQ (outputs.size(), 1);
     EXPECT_EQ (c->getRunController().getLastOutputFolder(), outputs[0]);
     EXPECT_TRUE (c->getRunController().getLastLogFile().existsAsFile());
@@ -370,7 +373,13 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
 
     EXPECT_EQ (status (*c), "Stopped.\nFiles ready\nClick on START to start the process");
     EXPECT_EQ (c->getStartStopButton().getButtonText(), "START");
-    EXPECT_FALSE (c->getShowFolderButton().isEnabled());
+    // SHOW FOLDER opens what the stopped run wrote, once it has an output folder.
+    const auto partial = outputFolders (library.path());
+    EXPECT_EQ (c->getShowFolderButton().isEnabled(), ! partial.isEmpty());
+
+    if (! partial.isEmpty())
+        EXPECT_EQ (c->getRunController().getLastOutputFolder(), partial[0]);
+
     EXPECT_EQ (c->getDialogCount(), 0) << "the stopped run's finished message must be dropped";
     EXPECT_EQ (c->getProgress(), 0.0) << "progress of the abandoned run must not come back";
     EXPECT_FALSE (c->getRunController().isPreflightStale());
@@ -703,7 +712,7 @@ TEST_F (MainComponentFixture, ARunWithFailuresSaysSoInTheStatusAndTheDialog)
     const juce::String expected ("3 output files completed successfully from 4 source files. 1 file failed; see the run log.");
     EXPECT_EQ (status (*c), expected);
     EXPECT_EQ (c->getDialogCount(), 1);
-    EXPECT_EQ (topDialogMessage (*c), expected);
+    EXPECT_TRUE (topDialogMessage (*c).startsWith (expected + "\n\nOutput folder: "));
 }
 
 TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenByHand)
@@ -725,4 +734,99 @@ TEST_F (MainComponentFixture, ShowFolderWithoutAFileManagerShowsTheFolderToOpenB
     ASSERT_TRUE (pumpUntil ([&] { return ! c->isOpeningFolder() && c->getDialogCount() == 1; }));
     EXPECT_EQ (topDialogMessage (*c), "The output folder could not be opened in a file manager. You can open it yourself:\n\n"
                                       + c->getRunController().getLastOutputFolder().getFullPathName());
+}
+
+namespace
+{
+    // The contrast ratio of two opaque colours (relative luminance, sRGB).
+    double contrastRatio (juce::Colour a, juce::Colour b)
+    {
+        const auto luminance = [] (juce::Colour c)
+        {
+            const auto channel = [] (juce::uint8 v)
+            {
+                const auto s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+            };
+
+            return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+        };
+
+        const auto la = luminance (a), lb = luminance (b);
+        return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    }
+
+    // The brightest pixel of an area.
+    juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Colour best (0xff000000);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
+                    best = image.getPixelAt (x, y);
+
+        return best;
+    }
+}
+
+TEST_F (MainComponentFixture, DimmedAndDisabledPartsReadAtThreeToOneOnTheWindow)
+{
+    MainComponent c (settingsFile);
+    c.getStartupCurtain().setVisible (false);
+    c.getStartupSplash().setVisible (false);
+
+    // Idle: SHOW FOLDER disabled, normalising off (its slider dimmed).
+    ASSERT_FALSE (c.getShowFolderButton().isEnabled());
+    ASSERT_FALSE (c.getOptionToggle (MainComponent::normaliseRow).getToggleState());
+    auto image = uitest::snapshot (c);
+
+    const auto showFolder = c.getShowFolderButton().getBounds();
+    const auto track = c.getNormaliseTargetSlider().getBounds();
+    const auto trackY = track.getCentreY();
+    const auto thumbX = track.getX() + 12
+                        + juce::roundToInt ((track.getWidth() - 24)
+                                            * c.getNormaliseTargetSlider().valueToProportionOfLength (c.getNormaliseTargetSlider().getValue()));
+    const auto leftX = track.getX() + 60, rightX = thumbX + 20; // clear of the thumb and the track's ends
+    ASSERT_LT (leftX, thumbX - 20);
+    ASSERT_LT (rightX, track.getRight() - 20);
+
+    struct Measure { const char* part; juce::Colour colour, against; };
+
+    const auto measures = [&]
+    {
+        return std::vector<Measure> {
+            { "disabled SHOW FOLDER: its text on its fill", brightestIn (image, showFolder.reduced (30, 16)),
+              image.getPixelAt (showFolder.getX() + 10, showFolder.getCentreY()) },
+            { "disabled SHOW FOLDER: its outline on the window", image.getPixelAt (showFolder.getX() + 1, showFolder.getCentreY()),
+              image.getPixelAt (showFolder.getX() - 6, showFolder.getCentreY()) },
+            { "normalise slider: its track left of the thumb", image.getPixelAt (leftX, trackY),
+              image.getPixelAt (leftX, trackY - 10) },
+            { "normalise slider: its track right of the thumb", image.getPixelAt (rightX, trackY),
+              image.getPixelAt (rightX, trackY - 10) },
+        };
+    };
+
+    for (const auto& m : measures())
+    {
+        const auto ratio = contrastRatio (m.colour, m.against);
+        std::printf ("contrast %-50s %s on %s: %.2f:1\n", m.part, m.colour.toDisplayString (false).toRawUTF8(),
+                     m.against.toDisplayString (false).toRawUTF8(), ratio);
+        EXPECT_GE (ratio, 3.0) << m.part;
+    }
+
+    // Normalising on: the pink track, both sides of the thumb.
+    c.getOptionToggle (MainComponent::normaliseRow).setToggleState (true, juce::sendNotificationSync);
+    image = uitest::snapshot (c);
+
+    for (const auto& m : measures())
+    {
+        if (juce::String (m.part).startsWith ("normalise"))
+        {
+            const auto ratio = contrastRatio (m.colour, m.against);
+            std::printf ("contrast %-50s %s on %s: %.2f:1 (normalising on)\n", m.part, m.colour.toDisplayString (false).toRawUTF8(),
+                         m.against.toDisplayString (false).toRawUTF8(), ratio);
+            EXPECT_GE (ratio, 3.0) << m.part;
+        }
+    }
 }

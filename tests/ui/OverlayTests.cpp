@@ -6,7 +6,6 @@
 #include "ui/lookandfeel/Palette.h"
 
 using uitest::coloursNear;
-using State = AdvancedOverlayComponent::ValueLabelState;
 
 namespace
 {
@@ -16,7 +15,6 @@ namespace
         OverlayTest()
         {
             overlay = std::make_unique<AdvancedOverlayComponent> ([this] { ++closes; });
-            overlay->setClock (clock.function());
             overlay->setLookAndFeel (&lookAndFeel);
             overlay->setBounds (0, 0, 1128, 840);
         }
@@ -36,13 +34,6 @@ namespace
             overlay->mouseUp (uitest::mouseEvent (slider (row), { 40.0f, 18.0f }));
         }
 
-        void tick (juce::uint32 ms)
-        {
-            clock.advance (ms);
-            overlay->timerCallback();
-        }
-
-        uitest::FakeClock clock;
         OrvLookAndFeel lookAndFeel;
         OrvFineSlider& slider (int row) { return overlay->getSlider (row); }
 
@@ -74,9 +65,9 @@ TEST_F (OverlayTest, LayoutOfTheFullSizePanel)
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ (overlay->getNameLabel (k).getBounds(), juce::Rectangle<int> (308, rowTops[k] + 6, 204, 24));
-        EXPECT_EQ (slider (k).getBounds(), juce::Rectangle<int> (512, rowTops[k], 308, 36));
-        EXPECT_EQ (overlay->getValueLabel (k).getBounds(),
-                   k == 0 ? juce::Rectangle<int> (470, 202, 58, 36) : juce::Rectangle<int> (446, rowTops[k], 82, 36));
+        // The value with its unit in a column of its own at the right, clear of the slider.
+        EXPECT_EQ (slider (k).getBounds(), juce::Rectangle<int> (512, rowTops[k], 236, 36));
+        EXPECT_EQ (overlay->getValueLabel (k).getBounds(), juce::Rectangle<int> (748, rowTops[k], 72, 36));
     }
 
     for (int j = 0; j < AdvancedOverlayComponent::numToggleRows; ++j)
@@ -108,7 +99,8 @@ TEST_F (OverlayTest, ControlsTextsAndInitialStates)
         EXPECT_EQ (overlay->getToggleLabel (j).getText(), rows[j].text);
         EXPECT_EQ (overlay->getToggle (j).getToggleState(), rows[j].on) << rows[j].text;
         EXPECT_EQ (overlay->getToggleLabel (j).getTarget(), &overlay->getToggle (j));
-        EXPECT_FALSE (overlay->getToggle (j).getWantsKeyboardFocus());
+        EXPECT_TRUE (overlay->getToggle (j).getWantsKeyboardFocus()) << "Tab reaches every toggle";
+        EXPECT_TRUE (overlay->getToggle (j).getTooltip().isNotEmpty());
     }
 
     EXPECT_EQ (overlay->getVersionLabel().getText(), "Chanfold v1.0.5");
@@ -119,66 +111,57 @@ TEST_F (OverlayTest, ControlsTextsAndInitialStates)
     EXPECT_EQ (closes, 1);
 }
 
-TEST_F (OverlayTest, AltClickOrDoubleClickResetsAndShowsTheValue)
+TEST_F (OverlayTest, AltClickOrDoubleClickResetsTheValue)
 {
     slider (0).setValue (0.6, juce::dontSendNotification);
     press (0, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
     EXPECT_DOUBLE_EQ (slider (0).getValue(), 0.99);
     EXPECT_EQ (overlay->getValueLabel (0).getText(), "99%");
-    EXPECT_TRUE (overlay->getValueLabel (0).isVisible());
-    EXPECT_FLOAT_EQ (overlay->getValueLabel (0).getAlpha(), 1.0f);
-    EXPECT_EQ (overlay->getValueState (0), State::shown);
 
     slider (3).setValue (7.0, juce::dontSendNotification);
     press (3, {}, 2);
     EXPECT_DOUBLE_EQ (slider (3).getValue(), 0.0);
     EXPECT_EQ (overlay->getValueLabel (3).getText(), "OFF");
 
-    // A plain press keeps the value and starts the read-out appearing.
-    slider (2).setValue (0.5, juce::dontSendNotification);
+    // A plain press keeps the value.
+    slider (2).setValue (0.5, juce::sendNotificationSync);
     press (2);
     EXPECT_DOUBLE_EQ (slider (2).getValue(), 0.5);
     EXPECT_EQ (overlay->getValueLabel (2).getText(), "0.50s");
-    EXPECT_EQ (overlay->getValueState (2), State::appearing);
     EXPECT_EQ (closes, 0); // presses on sliders are inside the panel
 }
 
-TEST_F (OverlayTest, AReadoutLastsFromThePressUntilTwoSecondsAfterRelease)
+TEST_F (OverlayTest, EachReadoutShowsItsValueBesideItsSliderAtAllTimes)
 {
-    press (1);
-    slider (1).setValue (-20.0, juce::dontSendNotification);
-    overlay->mouseDrag (uitest::mouseEvent (slider (1), { 80.0f, 18.0f }, {}, 1, true));
+    // From the start, before any press.
+    for (int row = 0; row < AdvancedOverlayComponent::numSliderRows; ++row)
+    {
+        auto& label = overlay->getValueLabel (row);
+        EXPECT_TRUE (label.isVisible()) << row;
+        EXPECT_FLOAT_EQ (label.getAlpha(), 1.0f) << row;
+        EXPECT_EQ (label.getText(), AdvancedOverlayComponent::readoutText (row, slider (row).getValue())) << row;
+
+        // Right of its slider, on the same row, inside the panel.
+        EXPECT_GE (label.getX(), slider (row).getRight()) << row;
+        EXPECT_EQ (label.getY(), slider (row).getY()) << row;
+        EXPECT_TRUE (overlay->getPanelBounds().contains (label.getBounds())) << row;
+    }
+
+    // A move of any kind shows at once and stays.
+    slider (1).setValue (-20.0, juce::sendNotificationSync);
     EXPECT_EQ (overlay->getValueLabel (1).getText(), "-20dB");
-
-    tick (150);
-    EXPECT_EQ (overlay->getValueState (1), State::shown);
-    tick (5000); // a long drag
-    EXPECT_EQ (overlay->getValueState (1), State::shown);
-    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
-
-    release (1);
-    tick (1499);
-    EXPECT_EQ (overlay->getValueState (1), State::holding);
-    tick (1);
-    EXPECT_EQ (overlay->getValueState (1), State::vanishing);
-    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
-
-    // Pressed again 1.9 s after release: back to appearing, never hidden.
-    tick (400);
     press (1);
-    tick (16);
-    EXPECT_EQ (overlay->getValueState (1), State::appearing);
+    release (1);
     EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
 
-    release (1);
-    tick (1500);
-    tick (499);
-    EXPECT_TRUE (overlay->getValueLabel (1).isVisible());
-    tick (1);
-    EXPECT_EQ (overlay->getValueState (1), State::hidden);
-    EXPECT_FALSE (overlay->getValueLabel (1).isVisible());
-    EXPECT_FLOAT_EQ (overlay->getValueLabel (1).getAlpha(), 0.0f);
-    EXPECT_FALSE (overlay->isTimerRunning());
+    // Values set quietly (from the settings file) show once the readouts are updated.
+    slider (2).setValue (1.25, juce::dontSendNotification);
+    overlay->updateReadouts();
+    EXPECT_EQ (overlay->getValueLabel (2).getText(), "1.25s");
+
+    // Disabled, a readout dims with its row but still shows.
+    overlay->setControlsEnabled (false);
+    EXPECT_TRUE (overlay->getValueLabel (2).isVisible());
 }
 
 TEST_F (OverlayTest, APressOnTheVeilClosesButNotOnThePanel)

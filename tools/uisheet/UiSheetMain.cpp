@@ -156,7 +156,7 @@ int main (int argc, char* argv[])
         for (const auto& mode : modes)
         {
             juce::uint32 now = 1000;
-            DropZoneComponent zone ([] (const juce::File&) {}, [] {});
+            DropZoneComponent zone ([] (const juce::StringArray&) {}, [] {});
             zone.setClock ([&now] { return now; });
             zone.setBounds (0, 0, 336, 144);
             (zone.*mode.show)();
@@ -290,20 +290,17 @@ int main (int argc, char* argv[])
 
     // The advanced overlay over the window, cropped to its panel.
     {
-        caption (g, "Advanced overlay (a read-out shown beside the first slider)", 1130, 110, 580);
+        caption (g, "Advanced overlay (each slider's value beside it)", 1130, 110, 580);
 
         WindowStandIn window;
         window.setBounds (0, 0, 1128, 840);
         AdvancedOverlayComponent overlay ([] {});
         overlay.getSlider (0).setValue (0.93, juce::dontSendNotification);
+        overlay.updateReadouts();
         window.addAndMakeVisible (overlay);
         overlay.setBounds (window.getLocalBounds());
         overlay.getToggle (AdvancedOverlayComponent::joinLRMonoPairsRow).setToggleState (true, juce::dontSendNotification);
 
-        overlay.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 40.0f, 18.0f }, {}, 1.0f, 0, 0, 0, 0,
-                                             &overlay.getSlider (0), &overlay.getSlider (0), juce::Time(), { 40.0f, 18.0f },
-                                             juce::Time(), 1, false));
-        overlay.stopTimer();
 
         g.drawImageAt (window.createComponentSnapshot (overlay.getPanelBounds().expanded (4, 16), true, 1.0f), 1130, 132);
         window.removeChildComponent (&overlay);

@@ -236,6 +236,12 @@ namespace
                     if (zone.isAnimating() || zone.getHoverAmount() > 0.0f)
                     {
                         probeDelays.push_back (now - probeStartMs);
+
+                        if (verbose && now - probeStartMs > 100.0)
+                            std::printf ("    hover delay of %.1f ms: %s, progress %.2f, %d terminal lines\n", now - probeStartMs,
+                                         window->getStatusLabel().getText().replace ("\n", " | ").toRawUTF8(),
+                                         window->getProgress(), window->getTerminal().getNumLines());
+
                         input.moveTo (awayPoint().x, awayPoint().y);
                         probeState = ProbeState::resting;
                         nextProbeMs = now + 300.0;
@@ -250,6 +256,9 @@ namespace
             {
                 // An unanswered probe counts with what it waited so far.
                 probeDelays.push_back (nowMs() - probeStartMs);
+
+                if (verbose)
+                    std::printf ("    unanswered probe of %.1f ms at the end of a phase\n", nowMs() - probeStartMs);
             }
 
             probing = false;
@@ -317,6 +326,24 @@ namespace
         pump.runFor (reactionMs);
     }
 
+    // The folder is chosen inside a turn of the event loop, where a drop or the
+    // chooser's answer would come, so whatever choosing it costs counts in the turns.
+    void chooseFolder (MainComponent& c, Pump& pump, const juce::File& folder)
+    {
+        auto chosen = std::make_shared<bool> (false);
+        juce::Component::SafePointer<MainComponent> target (&c);
+
+        juce::MessageManager::callAsync ([target, folder, chosen]
+        {
+            if (target != nullptr)
+                target->onFolderSelected (folder);
+
+            *chosen = true;
+        });
+
+        pump.until ([chosen] { return *chosen; }, 10000.0);
+    }
+
     // The window as it is drawn, as a PNG.
     void saveScreenshot (MainComponent& c, const juce::File& file)
     {
@@ -364,7 +391,7 @@ namespace
         pump.startProbing();
         const auto start = nowMs();
         const auto cpuStart = threadCpuMs();
-        c.onFolderSelected (folder);
+        chooseFolder (c, pump, folder);
 
         if (screenshots != juce::File())
         {
@@ -431,7 +458,7 @@ namespace
         deleteOutputFolders (folder);
 
         pump.measuring = true;
-        c.onFolderSelected (folder);
+        chooseFolder (c, pump, folder);
         pump.until ([&] { return c.getProgress() >= 0.3 || ! c.getRunController().isPreflightRunning(); }, 600.0 * 1000.0);
 
         if (! c.getRunController().isPreflightRunning())
@@ -464,7 +491,7 @@ namespace
         deleteOutputFolders (folder);
 
         pump.measuring = true;
-        c.onFolderSelected (folder);
+        chooseFolder (c, pump, folder);
 
         if (! pump.until ([&] { return filesReady (c); }, 3600.0 * 1000.0))
             return result;

@@ -7,7 +7,6 @@ namespace OrvDialog
     BarButton::BarButton (const juce::String& name, const juce::Font& f)
         : juce::Button (name), font (f)
     {
-        setWantsKeyboardFocus (false);
     }
 
     void BarButton::mouseEnter (const juce::MouseEvent& e)

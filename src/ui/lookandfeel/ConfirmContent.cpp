@@ -46,14 +46,35 @@ namespace OrvDialog
         confirmButton.onClick = [this] { invokeCopy (onConfirm); };
         cancelButton.onClick = [this] { invokeCopy (onCancel); };
 
+        const bool oneButton = cancelText.isEmpty();
+        confirmButton.setTooltip (oneButton ? "Closes this message (Enter or Escape)." : "Confirms (Enter).");
+        cancelButton.setTooltip ("Cancels (Escape).");
+
         addAndMakeVisible (headerLabel);
         addAndMakeVisible (titleLabel);
         addAndMakeVisible (messageLabel);
         addAndMakeVisible (confirmButton);
         addChildComponent (cancelButton);
-        cancelButton.setVisible (cancelText.isNotEmpty());
+        cancelButton.setVisible (! oneButton);
 
-        setSize (contentWidth, contentHeight);
+        messageViewport.setScrollBarsShown (true, false);
+        addChildComponent (messageViewport);
+
+        // Tall enough for every line of the message.
+        const auto messageHeight = messageLabel.heightFor (contentWidth - 28);
+        setSize (contentWidth, juce::jmax (contentHeight, spaceAroundMessage + messageHeight));
+    }
+
+    bool ConfirmContent::escapePressed()
+    {
+        invokeCopy (cancelButton.isVisible() ? onCancel : onConfirm);
+        return true;
+    }
+
+    bool ConfirmContent::returnPressed()
+    {
+        invokeCopy (onConfirm);
+        return true;
     }
 
     void ConfirmContent::resized()
@@ -68,10 +89,34 @@ namespace OrvDialog
         headerLabel.setBounds (12, 6, hw, rowH);
         titleLabel.setBounds (12 + hw, 6, c - hw, rowH);
 
-        int mh = (h - top < 80) ? h - top - 12 : 68;
+        int mh = (h - top < 80) ? h - top - 12 : juce::jmax (68, h - spaceAroundMessage);
         if (mh < 1)
             mh = 0;
-        messageLabel.setBounds (14, top + 6, juce::jmax (0, w - 28), mh);
+
+        // A message taller than its box scrolls in it.
+        const juce::Rectangle<int> box (14, top + 6, juce::jmax (0, w - 28), mh);
+        const auto needed = messageLabel.heightFor (box.getWidth());
+        const bool scrolls = h - top >= 80 && needed > mh;
+
+        if (scrolls)
+        {
+            messageViewport.setBounds (box);
+            messageViewport.setViewedComponent (&messageLabel, false);
+            messageLabel.setSize (box.getWidth() - messageViewport.getScrollBarThickness(),
+                                  messageLabel.heightFor (box.getWidth() - messageViewport.getScrollBarThickness()));
+            messageViewport.setVisible (true);
+        }
+        else
+        {
+            if (messageViewport.getViewedComponent() != nullptr)
+            {
+                messageViewport.setViewedComponent (nullptr, false);
+                addAndMakeVisible (messageLabel);
+            }
+
+            messageViewport.setVisible (false);
+            messageLabel.setBounds (box);
+        }
 
         const int y = h - 44;
 

@@ -42,7 +42,23 @@ namespace OrvDialog
             ch = 384;
         }
 
+        // A panel taller than the host keeps a margin; it scrolls what no longer fits.
+        ch = juce::jmax (1, juce::jmin (ch, getHeight() - 2 * margin));
+
         content->setBounds ((getWidth() - cw) / 2, (getHeight() - ch) / 2 + yOffset, cw, ch);
+    }
+
+    bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
+    {
+        return content != nullptr && content->keyPressed (key);
+    }
+
+    void EmbeddedDialogHost::focusGained (FocusChangeType)
+    {
+        if (content != nullptr)
+            if (auto* focus = content->getDefaultFocus())
+                if (focus->isShowing())
+                    focus->grabKeyboardFocus();
     }
 
     void EmbeddedDialogHost::mouseDown (const juce::MouseEvent& e)

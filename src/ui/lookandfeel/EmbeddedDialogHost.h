@@ -19,6 +19,14 @@ namespace OrvDialog
         void resized() override;
         void mouseDown (const juce::MouseEvent&) override;
 
+        // The panel answers Escape and Return wherever the focus is in the dialog;
+        // the focus given to the host goes on to the panel's default control.
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override;
+
+        // Space left around a panel that the host makes smaller to fit.
+        static constexpr int margin = 24;
+
         OrvModalContent* getContent() const noexcept { return content.get(); }
 
         std::function<void (int)> closeCallback;

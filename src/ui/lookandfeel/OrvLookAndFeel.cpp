@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <cmath>
+
 namespace
 {
     bool isOutlinedPill (const juce::Component& c)
@@ -82,7 +84,7 @@ void OrvLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
         {
             g.setColour (opaqueWhite.withAlpha ((juce::uint8) 13));
             g.fillRoundedRectangle (r, 12.0f);
-            g.setColour (outlineGrey.withAlpha ((juce::uint8) 191));
+            g.setColour (greyShowingAs (dimmedOutlineLevel, button.getAlpha()));
             g.drawRoundedRectangle (r, 12.0f, 3.0f);
         }
         return;
@@ -137,7 +139,7 @@ void OrvLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
     auto colour = button.findColour (juce::TextButton::textColourOffId);
 
     if (! isEnabledWithParent (button))
-        colour = colour.withAlpha ((juce::uint8) 64);
+        colour = disabledPillText;
 
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (colour);
@@ -150,15 +152,18 @@ void OrvLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
 {
     const auto r = insetDrawingBounds (button.getWidth(), button.getHeight());
 
+    // A disabled toggle is grey, however faint it is made.
+    const auto colour = isEnabledWithParent (button) ? accentPink : greyShowingAs (dimmedOutlineLevel, button.getAlpha());
+
     fillGlow (g, r, 12.0f, getHoverAmount (&button, pressedFallback (button)));
 
     if (button.getToggleState())
     {
-        g.setColour (accentPink);
+        g.setColour (colour);
         g.fillRoundedRectangle (r, 12.0f);
     }
 
-    g.setColour (accentPink);
+    g.setColour (colour);
     g.drawRoundedRectangle (r, 12.0f, 3.0f);
 }
 
@@ -299,20 +304,92 @@ void OrvLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
     const auto p = juce::jlimit (0.0, 1.0, slider.valueToProportionOfLength (slider.getValue()));
     const auto tx = x1 + (x2 - x1) * (float) p;
 
+    // The slider's own colours when it has them (its look), else the active look.
+    const auto colourOf = [&slider] (int id, juce::Colour fallback)
+    {
+        return slider.isColourSpecified (id) ? slider.findColour (id) : fallback;
+    };
+
     const juce::PathStrokeType stroke (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     juce::Path track;
     track.startNewSubPath (x1, y0);
     track.lineTo (x2, y0);
-    g.setColour (accentPink.withAlpha ((juce::uint8) 89));
+    g.setColour (colourOf (juce::Slider::backgroundColourId, accentTrackRest));
     g.strokePath (track, stroke);
 
     juce::Path value;
     value.startNewSubPath (x1, y0);
     value.lineTo (tx, y0);
-    g.setColour (accentPink);
+    g.setColour (colourOf (juce::Slider::trackColourId, accentPink));
     g.strokePath (value, stroke);
 
-    g.setColour (opaqueWhite);
+    g.setColour (colourOf (juce::Slider::thumbColourId, opaqueWhite));
     g.fillEllipse (tx - 12.0f, y0 - 12.0f, 24.0f, 24.0f);
+}
+
+void OrvLookAndFeel::setAccentSliderColours (juce::Slider& slider, SliderLook look)
+{
+    const auto opacity = slider.getAlpha();
+    juce::Colour rest (accentTrackRest), value (accentPink), thumb (opaqueWhite);
+
+    if (look == SliderLook::inactive)
+    {
+        rest = greyShowingAs (dimmedOutlineLevel, opacity);
+        value = greyShowingAs (dimmedOutlineLevel + 0x18, opacity);
+        thumb = greyShowingAs (dimmedInkLevel + 0x18, opacity);
+    }
+    else if (look == SliderLook::dimmed)
+    {
+        rest = value = greyShowingAs (dimmedOutlineLevel, opacity);
+        thumb = greyShowingAs (dimmedInkLevel, opacity);
+    }
+
+    slider.setColour (juce::Slider::backgroundColourId, rest);
+    slider.setColour (juce::Slider::trackColourId, value);
+    slider.setColour (juce::Slider::thumbColourId, thumb);
+}
+
+namespace
+{
+    juce::TextLayout tooltipLayout (const juce::String& text)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::topLeft);
+        s.setWordWrap (juce::AttributedString::byWord);
+        s.append (text, mediumFont (15.0f), opaqueWhite);
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, OrvLookAndFeel::tooltipWidth);
+        return layout;
+    }
+
+    constexpr int tooltipPaddingX = 10, tooltipPaddingY = 7;
+}
+
+juce::Rectangle<int> OrvLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                       juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText);
+    const auto w = (int) std::ceil (layout.getWidth()) + 2 * tooltipPaddingX;
+    const auto h = (int) std::ceil (layout.getHeight()) + 2 * tooltipPaddingY;
+
+    // Below and right of the pointer, or above and left of it in the far half.
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
+                                 w, h)
+        .constrainedWithin (parentArea);
+}
+
+void OrvLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto r = insetDrawingBounds (width, height);
+    g.setColour (opaqueBlack);
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (accentPink);
+    g.drawRoundedRectangle (r, 6.0f, 1.5f);
+
+    tooltipLayout (text).draw (g, juce::Rectangle<float> ((float) tooltipPaddingX, (float) tooltipPaddingY,
+                                                          (float) (width - 2 * tooltipPaddingX),
+                                                          (float) (height - 2 * tooltipPaddingY)));
 }

@@ -41,6 +41,18 @@ public:
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
 
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // How a pink-track slider is drawn: pink while it acts, in greys while it is
+    // inactive (normalisation off) or disabled.
+    enum class SliderLook { active, inactive, dimmed };
+
+    // Sets the slider's track, value and thumb colours for a look, at the
+    // slider's present opacity (set that first).
+    static void setAccentSliderColours (juce::Slider& slider, SliderLook look);
+
     // Names that select special drawing.
     static constexpr const char* startStopButtonName = "startStopButton";
     static constexpr const char* showFolderButtonName = "showFolderButton";
@@ -51,4 +63,10 @@ public:
 
     // True for the five horizontal sliders drawn as a pink track with a white thumb.
     static bool isAccentSliderName (const juce::String& name);
+
+    // The text of a disabled START or SHOW FOLDER: 4:1 against its faint fill.
+    static inline const juce::Colour disabledPillText { 0xff8a8a8a };
+
+    // The longest line of a tooltip, in pixels.
+    static constexpr float tooltipWidth = 340.0f;
 };

@@ -21,4 +21,16 @@ namespace OrvDialog
     void OrvModalContent::outsideClicked()
     {
     }
+
+    bool OrvModalContent::keyPressed (const juce::KeyPress& key)
+    {
+        // The handlers may close the dialog and delete this content.
+        if (key == juce::KeyPress::escapeKey)
+            return escapePressed();
+
+        if (key == juce::KeyPress::returnKey)
+            return returnPressed();
+
+        return false;
+    }
 }

@@ -17,6 +17,15 @@ namespace OrvDialog
         // Called when the user presses on the veil outside the panel.
         virtual void outsideClicked();
 
+        // Escape and Return close the dialog as its cancel (or only) button and
+        // its confirm button would; true when the content used the key.
+        bool keyPressed (const juce::KeyPress&) override;
+        virtual bool escapePressed() { return false; }
+        virtual bool returnPressed() { return false; }
+
+        // What takes the keyboard focus when the dialog opens, or nothing.
+        virtual juce::Component* getDefaultFocus() { return nullptr; }
+
         OrvDialogLookAndFeel& getDialogLookAndFeel() noexcept { return lookAndFeel; }
 
     private:

@@ -37,3 +37,12 @@ juce::Rectangle<float> insetDrawingBounds (int width, int height)
 {
     return { 1.5f, 1.5f, (float) juce::jmax (0, width - 3), (float) juce::jmax (0, height - 3) };
 }
+
+juce::Colour greyShowingAs (int level, float opacity)
+{
+    // A component of opacity a draws c over the background b as b + (c - b) * a.
+    const auto background = (float) windowBackground.getRed();
+    const auto a = juce::jlimit (0.05f, 1.0f, opacity);
+    const auto grey = juce::jlimit (0, 255, juce::roundToInt (background + ((float) level - background) / a));
+    return juce::Colour ((juce::uint8) grey, (juce::uint8) grey, (juce::uint8) grey);
+}

@@ -29,3 +29,16 @@ juce::Colour glowColour (float amount);
 // The rectangle inset by 1.5 pixels inside (0, 0, width, height) that most
 // controls draw their rounded shapes in.
 juce::Rectangle<float> insetDrawingBounds (int width, int height);
+
+// The grey that, drawn by a component of this opacity over the window's dark
+// background, shows as the grey `level`: dimmed and disabled controls are drawn
+// in it so that they stay readable (at least 3:1 against the background)
+// however faint their component is made.
+juce::Colour greyShowingAs (int level, float opacity);
+
+// Greys, as they show on the window's background, of what is dimmed or disabled.
+constexpr int dimmedOutlineLevel = 0x6c;    // outlines and tracks: 3.5:1 against FF161616
+constexpr int dimmedInkLevel = 0x80;        // text and thumbs: 4.8:1
+
+// The track of a pink slider to the right of its thumb: 3:1 against the window's background.
+inline const juce::Colour accentTrackRest = accentPink.withAlpha ((juce::uint8) 0xc0);

@@ -4,6 +4,7 @@
 
 #include "ui/lookandfeel/EmbeddedFonts.h"
 #include "ui/lookandfeel/GlassPanel.h"
+#include "ui/lookandfeel/OrvLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
 #include "model/RunSettings.h"
 
@@ -15,18 +16,21 @@ namespace
     {
         const char* label;
         bool initiallyOn;
+        const char* tooltip;
     };
 
     constexpr ToggleRowSpec toggleRowSpecs[] = {
-        { "Append _MONO", false },
-        { "Join L/R mono pairs", false },
-        { "Strip silent stereo side", false },
-        { "Detect duplicates and empty files", true },
-        { "Detect clipped files", true },
-        { "Scan and process subfolders", true },
+        { "Append _MONO", false, "Adds _MONO to the name of every file converted to mono." },
+        { "Join L/R mono pairs", false,
+          "Joins mono files named as the left and right halves of one sound (Kick L.wav, Kick R.wav) into one stereo file." },
+        { "Strip silent stereo side", false,
+          "Turns stereo files whose one side is silent into mono files of the side that sounds." },
+        { "Detect duplicates and empty files", true,
+          "Looks for silent files and byte-identical copies, so they can be reported and skipped." },
+        { "Detect clipped files", true, "Looks for files whose peaks reach full scale and reports them." },
+        { "Scan and process subfolders", true,
+          "Takes in the files of every subfolder too, and keeps their folders in the output." },
     };
-
-    constexpr juce::uint32 appearMs = 150, holdMs = 1500, vanishMs = 500;
 }
 
 AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeCallback)
@@ -34,6 +38,7 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeC
 {
     closeButton.setName ("advancedCloseButton");
     closeButton.setButtonText ("CLOSE");
+    closeButton.setTooltip ("Closes the settings (Escape).");
     closeButton.onClick = [this]
     {
         if (auto close = onClose)
@@ -55,10 +60,11 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeC
         auto& label = toggleLabels[(size_t) j];
 
         toggle.setToggleState (toggleRowSpecs[j].initiallyOn, juce::dontSendNotification);
-        toggle.setWantsKeyboardFocus (false);
+        toggle.setTooltip (toggleRowSpecs[j].tooltip);
         addAndMakeVisible (toggle);
 
         label.setText (toggleRowSpecs[j].label, juce::dontSendNotification);
+        label.setTooltip (toggleRowSpecs[j].tooltip);
         label.setColour (juce::Label::textColourId, opaqueWhite);
         label.setJustificationType (juce::Justification::centredLeft);
         label.setFont (mediumFont (18.0f));
@@ -72,7 +78,7 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeC
         valueLabel.setColour (juce::Label::textColourId, opaqueWhite);
         valueLabel.setJustificationType (juce::Justification::centredRight);
         valueLabel.setFont (mediumFont (18.0f));
-        valueLabel.setAlpha (0.0f);
+        valueLabel.setBorderSize (juce::BorderSize<int> (0));
         addAndMakeVisible (valueLabel);
     }
 
@@ -89,8 +95,17 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeC
     for (auto& toggle : toggles)
         toggle.onClick = reportChange;
 
-    for (auto& slider : sliders)
-        slider.onValueChange = reportChange;
+    for (int row = 0; row < numSliderRows; ++row)
+    {
+        sliders[(size_t) row].onValueChange = [this, row, reportChange]
+        {
+            updateValueText (row);
+            reportChange();
+        };
+    }
+
+    updateReadouts();
+    setControlsEnabled (true);
 
     versionLabel.setInterceptsMouseClicks (false, false);
     versionLabel.setText (versionText(), juce::dontSendNotification);
@@ -103,8 +118,6 @@ AdvancedOverlayComponent::AdvancedOverlayComponent (std::function<void()> closeC
 
 AdvancedOverlayComponent::~AdvancedOverlayComponent()
 {
-    stopTimer();
-
     for (auto& slider : sliders)
         slider.removeMouseListener (this);
 }
@@ -137,13 +150,23 @@ namespace
         const char* caption;
         const char* componentName;
         SettingRange range;
+        double keyStep;         // what an arrow key moves it by
+        const char* tooltip;
     };
 
     const SliderRow sliderRows[AdvancedOverlayComponent::numSliderRows] = {
-        { "Correlation threshold", "advancedCorrSlider", SettingRanges::corrThreshold },
-        { "Mid/Side trigger", "advancedSideMidSlider", SettingRanges::midSideTrigger },
-        { "Chunk seconds", "advancedChunkSlider", SettingRanges::chunkSeconds },
-        { "Pan bias", "advancedPannedMonoSlider", SettingRanges::pannedMonoMaxDiffDb },
+        { "Correlation threshold", "advancedCorrSlider", SettingRanges::corrThreshold, 0.01,
+          "How closely the two channels of a stereo file must move together for it to count as one sound "
+          "(dual or panned mono); higher is stricter." },
+        { "Mid/Side trigger", "advancedSideMidSlider", SettingRanges::midSideTrigger, 1.0,
+          "How quiet the difference between the channels must be, against their sum, for a stereo file to count "
+          "as dual mono; lower is stricter." },
+        { "Chunk seconds", "advancedChunkSlider", SettingRanges::chunkSeconds, 0.1,
+          "Files are measured in pieces of this length, silent pieces left out, and judged by the typical piece; "
+          "shorter pieces look closer at brief moments." },
+        { "Pan bias", "advancedPannedMonoSlider", SettingRanges::pannedMonoMaxDiffDb, 1.0,
+          "The largest level difference between the channels at which one sound panned to a side still counts as "
+          "mono and is converted; OFF leaves panned files stereo." },
     };
 }
 
@@ -159,7 +182,10 @@ void AdvancedOverlayComponent::setUpSliderRow (int row, juce::Label& caption, Or
 
     const auto& r = sliderRows[row];
     caption.setText (r.caption, juce::dontSendNotification);
+    caption.setTooltip (r.tooltip);
     slider.setName (r.componentName);
+    slider.setTooltip (r.tooltip);
+    slider.keyboardStep = r.keyStep;
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (r.range.minimum, r.range.maximum, r.range.step);
@@ -185,7 +211,29 @@ void AdvancedOverlayComponent::setControlsEnabled (bool enabled)
     {
         slider.setEnabled (enabled);
         slider.setAlpha (alpha);
+        OrvLookAndFeel::setAccentSliderColours (slider, enabled ? OrvLookAndFeel::SliderLook::active
+                                                                : OrvLookAndFeel::SliderLook::dimmed);
     }
+}
+
+void AdvancedOverlayComponent::updateReadouts()
+{
+    for (int row = 0; row < numSliderRows; ++row)
+        updateValueText (row);
+}
+
+std::vector<juce::Component*> AdvancedOverlayComponent::focusOrder()
+{
+    std::vector<juce::Component*> order;
+
+    for (auto& slider : sliders)
+        order.push_back (&slider);
+
+    for (auto& toggle : toggles)
+        order.push_back (&toggle);
+
+    order.push_back (&closeButton);
+    return order;
 }
 
 void AdvancedOverlayComponent::paint (juce::Graphics& g)
@@ -218,17 +266,14 @@ void AdvancedOverlayComponent::resized()
 
     for (int k = 0; k < numSliderRows; ++k)
     {
+        // Caption, slider, then the value with its unit, right-aligned to the column.
         const int y = py + juce::roundToInt (24.0f * rowSteps[k]);
         const int lw = juce::jmin (cw, 204);
+        const int vw = juce::jmin (cw - lw, readoutWidth);
 
         nameLabels[(size_t) k].setBounds (cx, y + 6, lw, 24);
-        sliders[(size_t) k].setBounds (cx + lw, y, cw - lw, 36);
-
-        const auto s = sliders[(size_t) k].getBounds();
-        if (k == 0)
-            valueLabels[(size_t) k].setBounds (s.getX() - 42, s.getY(), 58, s.getHeight());
-        else
-            valueLabels[(size_t) k].setBounds (s.getX() - 66, s.getY(), 82, s.getHeight());
+        sliders[(size_t) k].setBounds (cx + lw, y, cw - lw - vw, 36);
+        valueLabels[(size_t) k].setBounds (cx + cw - vw, y, vw, 36);
     }
 
     for (int j = 0; j < numToggleRows; ++j)
@@ -266,31 +311,12 @@ void AdvancedOverlayComponent::updateValueText (int row)
     valueLabels[(size_t) row].setText (readoutText (row, sliders[(size_t) row].getValue()), juce::dontSendNotification);
 }
 
-void AdvancedOverlayComponent::setValueState (int row, ValueLabelState state)
-{
-    valueStates[(size_t) row] = state;
-    valueStateStartMs[(size_t) row] = now();
-}
-
 void AdvancedOverlayComponent::mouseDown (const juce::MouseEvent& e)
 {
     const auto row = rowOfComponent (e.eventComponent);
 
-    if (row >= 0)
-    {
-        const bool reset = e.mods.isAltDown() || e.getNumberOfClicks() >= 2;
-
-        if (reset)
-            sliders[(size_t) row].setValue (rowDefault (row), juce::sendNotificationSync);
-
-        updateValueText (row);
-
-        auto& label = valueLabels[(size_t) row];
-        label.setVisible (true);
-        label.setAlpha (1.0f);
-        setValueState (row, reset ? ValueLabelState::shown : ValueLabelState::appearing);
-        startTimer (16);
-    }
+    if (row >= 0 && (e.mods.isAltDown() || e.getNumberOfClicks() >= 2))
+        sliders[(size_t) row].setValue (rowDefault (row), juce::sendNotificationSync);
 
     const auto position = e.getEventRelativeTo (this).position;
 
@@ -299,80 +325,13 @@ void AdvancedOverlayComponent::mouseDown (const juce::MouseEvent& e)
             close();
 }
 
-void AdvancedOverlayComponent::mouseDrag (const juce::MouseEvent& e)
+bool AdvancedOverlayComponent::keyPressed (const juce::KeyPress& key)
 {
-    const auto row = rowOfComponent (e.eventComponent);
+    if (key != juce::KeyPress::escapeKey)
+        return false;
 
-    if (row >= 0)
-        updateValueText (row);
-}
+    if (auto close = onClose)
+        close();
 
-void AdvancedOverlayComponent::mouseUp (const juce::MouseEvent& e)
-{
-    const auto row = rowOfComponent (e.eventComponent);
-
-    if (row >= 0)
-    {
-        setValueState (row, ValueLabelState::holding);
-        startTimer (16);
-    }
-}
-
-void AdvancedOverlayComponent::timerCallback()
-{
-    const auto t = now();
-    bool anyActive = false;
-
-    for (int row = 0; row < numSliderRows; ++row)
-    {
-        auto& label = valueLabels[(size_t) row];
-        const auto elapsed = t - valueStateStartMs[(size_t) row];
-
-        switch (valueStates[(size_t) row])
-        {
-            case ValueLabelState::hidden:
-                label.setVisible (false);
-                break;
-
-            case ValueLabelState::appearing:
-                label.setVisible (true);
-                label.setAlpha (1.0f);
-                label.setColour (juce::Label::textColourId, opaqueWhite);
-
-                if (elapsed >= appearMs)
-                    setValueState (row, ValueLabelState::shown);
-                break;
-
-            case ValueLabelState::shown:
-                label.setVisible (true);
-                label.setAlpha (1.0f);
-                break;
-
-            case ValueLabelState::holding:
-                label.setVisible (true);
-                label.setAlpha (1.0f);
-
-                if (elapsed >= holdMs)
-                    setValueState (row, ValueLabelState::vanishing);
-                break;
-
-            case ValueLabelState::vanishing:
-                label.setVisible (true);
-                label.setAlpha (1.0f);
-
-                if (elapsed >= vanishMs)
-                {
-                    valueStates[(size_t) row] = ValueLabelState::hidden;
-                    label.setVisible (false);
-                    label.setAlpha (0.0f);
-                }
-                break;
-        }
-
-        if (valueStates[(size_t) row] != ValueLabelState::hidden)
-            anyActive = true;
-    }
-
-    if (! anyActive)
-        stopTimer();
+    return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/widgets/AnimationClock.h"
 #include "ui/widgets/HoverToggleLabel.h"
 #include "ui/widgets/OrvFineSlider.h"
 
@@ -8,19 +7,17 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // The "ADVANCED" settings sheet: a dark veil over the window with a glass panel
-// holding the four analysis sliders with their captions, six option toggles,
-// CLOSE and the version text; it owns them all and reports a change of any of
-// them through onOptionChanged. A slider shows its value beside it from the
-// press until two seconds after the release.
-class AdvancedOverlayComponent : public juce::Component,
-                                 public juce::Timer
+// holding the four analysis sliders with their captions and values, six option
+// toggles, CLOSE and the version text; it owns them all and reports a change of
+// any of them through onOptionChanged. Each slider shows its value with its unit
+// beside it; Escape closes the sheet as CLOSE does.
+class AdvancedOverlayComponent : public juce::Component
 {
 public:
     using HoverToggleLabel = ::HoverToggleLabel;
-
-    enum class ValueLabelState { hidden, appearing, shown, holding, vanishing };
 
     // The toggles in their on-screen order.
     enum ToggleRow
@@ -43,14 +40,13 @@ public:
     // labels and sliders to 45 % while disabled.
     void setControlsEnabled (bool enabled);
 
+    // Shows each slider's current value beside it (after values were set quietly).
+    void updateReadouts();
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void timerCallback() override;
-
-    void setClock (MillisecondClock newClock) { clock = std::move (newClock); }
+    bool keyPressed (const juce::KeyPress&) override;
 
     std::function<void()> onClose;
     // Called whenever a toggle is clicked or a slider's value changes.
@@ -64,7 +60,6 @@ public:
     const juce::ToggleButton& getToggle (int row) const { return toggles[(size_t) row]; }
     HoverToggleLabel& getToggleLabel (int row) { return toggleLabels[(size_t) row]; }
     juce::Label& getValueLabel (int row) { return valueLabels[(size_t) row]; }
-    ValueLabelState getValueState (int row) const { return valueStates[(size_t) row]; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
@@ -75,6 +70,11 @@ public:
     // The reset value of slider row 0..3.
     static double rowDefault (int row);
 
+    // The controls in reading order: the sliders, the toggles, CLOSE.
+    std::vector<juce::Component*> focusOrder();
+
+    // Width of the value column right of the sliders.
+    static constexpr int readoutWidth = 72;
 
     static juce::String versionText();
 
@@ -86,8 +86,6 @@ private:
 
     int rowOfComponent (juce::Component* component) const;
     void updateValueText (int row);
-    void setValueState (int row, ValueLabelState state);
-    juce::uint32 now() const { return clock(); }
 
     juce::TextButton closeButton { "Close" };
     std::array<juce::Label, numSliderRows> nameLabels;
@@ -95,12 +93,8 @@ private:
     std::array<juce::ToggleButton, numToggleRows> toggles;
     std::array<HoverToggleLabel, numToggleRows> toggleLabels;
     std::array<juce::Label, numSliderRows> valueLabels;
-    std::array<ValueLabelState, numSliderRows> valueStates {};
-    std::array<juce::uint32, numSliderRows> valueStateStartMs {};
     juce::Label versionLabel;
     juce::Rectangle<int> panelBounds;
-
-    MillisecondClock clock { systemMilliseconds };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedOverlayComponent)
 };

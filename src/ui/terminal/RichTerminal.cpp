@@ -53,6 +53,7 @@ RichTerminal::RichTerminal()
     viewport.setViewedComponent (content.get(), false);
     addAndMakeVisible (viewport);
     setFont (monoFont (15.0f));
+    setWantsKeyboardFocus (true);
 }
 
 RichTerminal::~RichTerminal()
@@ -192,6 +193,29 @@ juce::String RichTerminal::getPlainText() const
 bool RichTerminal::isScrolledToBottom() const
 {
     return viewport.getViewPositionY() >= content->getHeight() - viewport.getHeight();
+}
+
+bool RichTerminal::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto top = viewport.getViewPositionY();
+    const auto bottom = juce::jmax (0, content->getHeight() - viewport.getHeight());
+    const auto page = juce::jmax (lineHeight, viewport.getHeight() - lineHeight);
+    const auto code = key.getKeyCode();
+    int target = top;
+
+    if (code == juce::KeyPress::upKey)              target = top - lineHeight;
+    else if (code == juce::KeyPress::downKey)       target = top + lineHeight;
+    else if (code == juce::KeyPress::pageUpKey)     target = top - page;
+    else if (code == juce::KeyPress::pageDownKey)   target = top + page;
+    else if (code == juce::KeyPress::homeKey)       target = 0;
+    else if (code == juce::KeyPress::endKey)        target = bottom;
+    else                                            return false;
+
+    viewport.setViewPosition (0, juce::jlimit (0, bottom, target));
+    return true;
 }
 
 void RichTerminal::resized()

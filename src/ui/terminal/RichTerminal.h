@@ -20,7 +20,8 @@
 // any logical line on at the cost of what changes. While the view is at the
 // bottom it follows new lines; once the user has scrolled up it stays where it
 // is.
-class RichTerminal : public juce::Component
+class RichTerminal : public juce::Component,
+                     public juce::SettableTooltipClient
 {
 public:
     // One display line: its text, the kind of the line it belongs to, and
@@ -78,6 +79,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // With the keyboard focus: the arrows scroll a line, Page Up and Page Down a
+    // view less one line, Home and End to the first and the last line.
+    bool keyPressed (const juce::KeyPress&) override;
+
     int getNumLines() const noexcept { return (int) lines.size(); }
     int getNumLogicalLines() const noexcept { return (int) logicalLineStarts.size(); }
     // A display line's coloured runs, as it is drawn.
@@ -92,11 +97,13 @@ public:
     static constexpr int topMargin = 4;
 
     // Draws the lines inside the clip region; the viewport's viewed component.
-    class ContentComponent : public juce::Component
+    class ContentComponent : public juce::Component,
+                             public juce::TooltipClient
     {
     public:
         explicit ContentComponent (RichTerminal& owner);
         void paint (juce::Graphics&) override;
+        juce::String getTooltip() override { return terminal.getTooltip(); } // under the pointer, it speaks for the terminal
 
     private:
         RichTerminal& terminal;

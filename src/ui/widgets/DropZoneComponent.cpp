@@ -47,9 +47,11 @@ void DropZoneComponent::DropZoneTopLine::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-DropZoneComponent::DropZoneComponent (std::function<void (const juce::File&)> folderChosen, std::function<void()> clicked)
-    : onFolderChosen (std::move (folderChosen)), onClicked (std::move (clicked))
+DropZoneComponent::DropZoneComponent (std::function<void (const juce::StringArray&)> pathsDropped, std::function<void()> clicked)
+    : onPathsDropped (std::move (pathsDropped)), onClicked (std::move (clicked))
 {
+    setWantsKeyboardFocus (true);
+
     topLine.showPrompt (false);
     topLine.setInterceptsMouseClicks (false, false);
     subLabel.setInterceptsMouseClicks (false, false);
@@ -65,7 +67,7 @@ DropZoneComponent::DropZoneComponent (std::function<void (const juce::File&)> fo
 DropZoneComponent::~DropZoneComponent()
 {
     stopTimer();
-    onFolderChosen = nullptr;
+    onPathsDropped = nullptr;
     onClicked = nullptr;
 }
 
@@ -95,6 +97,13 @@ void DropZoneComponent::showNewFolderPrompt()
 {
     topLine.setText (newFolderPromptText);
     subLabel.setText (newFolderHintText, juce::dontSendNotification);
+    showIdle();
+}
+
+void DropZoneComponent::showNotice (const juce::String& headline, const juce::String& hint)
+{
+    topLine.setText (headline);
+    subLabel.setText (hint, juce::dontSendNotification);
     showIdle();
 }
 
@@ -148,24 +157,20 @@ void DropZoneComponent::mouseExit (const juce::MouseEvent&)
 
 void DropZoneComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mouseWasDraggedSinceMouseDown() && onClicked != nullptr)
+    // A mouse-up carries the button that was released: only the left one clicks.
+    if (e.mods.isLeftButtonDown() && ! e.mouseWasDraggedSinceMouseDown() && onClicked != nullptr)
         onClicked();
 }
 
-juce::File DropZoneComponent::folderForDrop (const juce::StringArray& files)
+bool DropZoneComponent::keyPressed (const juce::KeyPress& key)
 {
-    for (const auto& path : files)
-    {
-        const juce::File file (path);
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+        return false;
 
-        if (file.isDirectory())
-            return file;
+    if (onClicked != nullptr)
+        onClicked();
 
-        if (file.existsAsFile())
-            return file.getParentDirectory();
-    }
-
-    return {};
+    return true;
 }
 
 bool DropZoneComponent::isInterestedInFileDrag (const juce::StringArray& files)
@@ -198,10 +203,8 @@ void DropZoneComponent::filesDropped (const juce::StringArray& files, int, int)
     dragHovering = false;
     startGlow (mouseOver ? 1.0f : 0.0f);
 
-    const auto folder = folderForDrop (files);
-
-    if (folder != juce::File() && folder.isDirectory() && onFolderChosen != nullptr)
-        onFolderChosen (folder);
+    if (isInterestedInFileDrag (files) && onPathsDropped != nullptr)
+        onPathsDropped (files);
 }
 
 void DropZoneComponent::timerCallback()

@@ -6,11 +6,13 @@
 
 #include <functional>
 
-// The rounded panel that takes the target folder, by a drop or by a click, and
-// shows the run's two-line status headline. Hovering (with the mouse or a drag)
-// lights it with a short white glow.
+// The rounded panel that takes the target folder, by a drop or by a click (or
+// Space or Enter while it has the keyboard focus), and shows the run's two-line
+// status headline. Hovering (with the mouse or a drag) lights it with a short
+// white glow.
 class DropZoneComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
+                          public juce::SettableTooltipClient,
                           public juce::Timer
 {
 public:
@@ -41,7 +43,9 @@ public:
         juce::String text;
     };
 
-    DropZoneComponent (std::function<void (const juce::File&)> onFolderChosen, std::function<void()> onClicked);
+    // onPathsDropped gets the paths of a drop of which at least one exists; which
+    // folder they stand for is the receiver's decision.
+    DropZoneComponent (std::function<void (const juce::StringArray&)> onPathsDropped, std::function<void()> onClicked);
     ~DropZoneComponent() override;
 
     void showStartPrompt();
@@ -50,9 +54,13 @@ public:
     void showPreflightBusy();
     void showProcessingBusy();
 
+    // A message of its own: why the folder cannot be processed, say.
+    void showNotice (const juce::String& headline, const juce::String& hint);
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -72,10 +80,6 @@ public:
     const DropZoneTopLine& getTopLine() const noexcept { return topLine; }
     const juce::Label& getSubLabel() const noexcept { return subLabel; }
 
-    // The folder a drop of these paths selects: the first existing folder, or
-    // the folder of the first existing file; none if no path qualifies.
-    static juce::File folderForDrop (const juce::StringArray& files);
-
     static constexpr const char* clickHintText = "(or click to select your folder)";
     static constexpr const char* newFolderHintText = "(or select a new target folder)";
     static constexpr const char* newFolderPromptText = "Drag & Drop a new target folder here";
@@ -89,7 +93,7 @@ private:
     void showBusyText();
     juce::uint32 now() const { return clock(); }
 
-    std::function<void (const juce::File&)> onFolderChosen;
+    std::function<void (const juce::StringArray&)> onPathsDropped;
     std::function<void()> onClicked;
     bool dragHovering = false;
     bool mouseOver = false;

@@ -7,7 +7,8 @@
 // The START / STOP button. It remembers which label it drew last and since when,
 // so a mouse click can be checked against what the user saw when pressing: a
 // click that reaches the window late, after the label changed, is told apart
-// from one on the label on screen.
+// from one on the label on screen. Only the left mouse button presses it (and
+// Space or Enter while it has the keyboard focus).
 class StartStopButton : public juce::TextButton
 {
 public:
@@ -18,6 +19,8 @@ public:
     // drawn yet. Keyboard clicks, and a button never drawn, count as seen.
     bool clickMatchesShownLabel() const;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
@@ -35,6 +38,7 @@ private:
     juce::String shownLabel;                    // the label drawn last; empty before the first paint
     juce::Time shownSince;                      // when that label was first drawn
     std::optional<juce::Time> pressOfClick;     // the press of the mouse click being handled
+    bool pressedWithLeftButton = false;         // the mouse press under way is the left button's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StartStopButton)
 };
