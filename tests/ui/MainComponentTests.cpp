@@ -378,7 +378,9 @@ TEST_F (MainComponentFixture, StopDuringProcessingKeepsTheListAndIgnoresTheRunsE
     EXPECT_EQ (c->getShowFolderButton().isEnabled(), ! partial.isEmpty());
 
     if (! partial.isEmpty())
+    {
         EXPECT_EQ (c->getRunController().getLastOutputFolder(), partial[0]);
+    }
 
     EXPECT_EQ (c->getDialogCount(), 0) << "the stopped run's finished message must be dropped";
     EXPECT_EQ (c->getProgress(), 0.0) << "progress of the abandoned run must not come back";
