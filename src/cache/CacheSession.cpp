@@ -1,5 +1,7 @@
 #include "cache/CacheSession.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -13,6 +15,13 @@ namespace
     constexpr int unseenExpiryDays = 365;
 
     std::pair<juce::int64, juce::int64> identityOf (const FileStamp& s) { return { s.device, s.inode }; }
+
+    // Whether two paths are the same, by their UTF-8 bytes where they lie (String's
+    // own comparison decodes them a code point at a time).
+    bool sameBytes (const juce::String& a, const juce::String& b)
+    {
+        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+    }
 }
 
 juce::int64 CacheSession::settleTimeNs (const juce::File& folder)
@@ -183,7 +192,7 @@ void CacheSession::remember (int index, const KnownMeasurements& known, const Fi
     {
         const auto& record = records[(size_t) r];
 
-        if (record.stamp == stamp && known.stamp == stamp && record.path == path && record.known == known)
+        if (record.stamp == stamp && known.stamp == stamp && sameBytes (record.path, path) && record.known == known)
             return;
     }
 
