@@ -492,7 +492,7 @@ std::optional<MeasurementCache::Record> MeasurementCache::recordFrom (sqlite3_st
     return r;
 }
 
-std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside, size_t roomFor)
+std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside, size_t roomFor, Reading reading)
 {
     std::vector<Record> records;
     records.reserve (roomFor);
@@ -506,7 +506,9 @@ std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juc
         prefix << '/';
     const auto upper = prefix.dropLastCharacters (1) + "0";
 
-    Statement select (db, (juce::String (recordColumns) + "WHERE path >= ?1 AND path < ?2").toRawUTF8());
+    // "+path" is the same value, but not the indexed column: the table is read through.
+    const auto* range = reading == Reading::byPath ? "WHERE path >= ?1 AND path < ?2" : "WHERE +path >= ?1 AND +path < ?2";
+    Statement select (db, (juce::String (recordColumns) + range).toRawUTF8());
 
     if (! check (select.prepared(), CacheWarning::Kind::notUsable))
         return {};
