@@ -11,7 +11,9 @@
 #include "model/FileNames.h"
 #include "audiofile/AudioReading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -29,15 +31,34 @@ namespace
         size_t bytes = 0;
 
         for (const auto& line : lines)
-            bytes += line.getNumBytesAsUTF8() + 1;
+            bytes += std::strlen (line.toRawUTF8()) + 1;
 
         std::string text;
         text.reserve (bytes);
 
         for (const auto& line : lines)
         {
-            const auto shown = escapeControlCharacters (line);
-            text.append (shown.toRawUTF8(), shown.getNumBytesAsUTF8());
+            const auto* raw = line.toRawUTF8();
+            const auto length = std::strlen (raw);
+
+            // A line of printable ASCII is taken as it is; any other is looked at a
+            // character at a time.
+            const auto mayHoldControl = std::any_of (raw, raw + length, [] (char c)
+            {
+                const auto b = (unsigned char) c;
+                return b < 0x20 || b >= 0x7f;
+            });
+
+            if (mayHoldControl)
+            {
+                const auto shown = escapeControlCharacters (line);
+                text.append (shown.toRawUTF8());
+            }
+            else
+            {
+                text.append (raw, length);
+            }
+
             text.push_back ('\n');
         }
 
@@ -48,7 +69,13 @@ namespace
     // makes a whole new string for every piece added.
     juce::String joined (std::initializer_list<juce::StringRef> pieces)
     {
+        size_t bytes = 0;
+
+        for (const auto& piece : pieces)
+            bytes += std::strlen (piece.text.getAddress());
+
         std::string text;
+        text.reserve (bytes);
 
         for (const auto& piece : pieces)
             text.append (piece.text.getAddress());
