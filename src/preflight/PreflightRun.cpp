@@ -2,7 +2,6 @@
 
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PairMatching.h"
-#include "reports/PlannedOutput.h"
 #include "analysis/FileMeasurement.h"
 #include "analysis/MeasurementRules.h"
 #include "analysis/WorkerPool.h"
@@ -662,7 +661,10 @@ void PreflightRun::sendRecord (const juce::File& file, int index, const FileResu
         }
     }
 
-    planOutput (record, targetFolder, settings, pair);
+    if (! planner)
+        planner.emplace (targetFolder, settings);
+
+    planner->plan (record, pair);
     gate.call ([&] { onRecord (record); });
 }
 
