@@ -1,7 +1,5 @@
 #include "cache/CacheSession.h"
 
-#include <cstring>
-
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -15,13 +13,6 @@ namespace
     constexpr int unseenExpiryDays = 365;
 
     std::pair<juce::int64, juce::int64> identityOf (const FileStamp& s) { return { s.device, s.inode }; }
-
-    // Whether two paths are the same, by their UTF-8 bytes where they lie (String's
-    // own comparison decodes them a code point at a time).
-    bool sameBytes (const juce::String& a, const juce::String& b)
-    {
-        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
-    }
 }
 
 juce::int64 CacheSession::settleTimeNs (const juce::File& folder)
@@ -190,13 +181,13 @@ void CacheSession::remember (int index, const KnownMeasurements& known, const Fi
         return;
 
     const bool linkSettled = ! known.sameBytesAs || known.sameBytesAs->latestNs() < settledBefore;
-    const auto path = files[(size_t) index].getFullPathName();
+    const auto* path = files[(size_t) index].getFullPathName().toRawUTF8();
 
     if (const auto r = recordOfFile[(size_t) index]; r >= 0 && linkSettled)
     {
         const auto& record = records[(size_t) r];
 
-        if (record.stamp == stamp && known.stamp == stamp && sameBytes (record.path, path) && record.known == known)
+        if (record.stamp == stamp && known.stamp == stamp && record.path == path && record.known == known)
             return;
     }
 
@@ -244,12 +235,12 @@ void CacheSession::finish()
         const auto& record = records[r];
         struct stat info;
 
-        if (::stat (record.path.toRawUTF8(), &info) != 0)
+        if (::stat (record.path.c_str(), &info) != 0)
         {
             if (errno == ENOENT || errno == ENOTDIR)
                 gone.push_back (record.stamp);
         }
-        else if (stampOf (juce::File (record.path)) != record.stamp)
+        else if (stampOf (juce::File (juce::String (record.path))) != record.stamp)
         {
             gone.push_back (record.stamp);
         }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -77,7 +78,7 @@ public:
     struct Record
     {
         FileStamp stamp;
-        juce::String path;
+        std::string path;               // UTF-8, as the table holds it: read for every record
         int seenDay = 0;                // days since 1970 when a run last used it
         KnownMeasurements known;
     };

@@ -29,7 +29,7 @@ namespace
     {
         MeasurementCache::Record r;
         r.stamp = { 1000 + inode, 111 * inode, 222 * inode, 7, inode };
-        r.path = path;
+        r.path = path.toStdString();
         r.seenDay = seenDay;
         r.known.stamp = r.stamp;
         r.known.factsKnown = true;
