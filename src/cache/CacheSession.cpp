@@ -73,7 +73,11 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
 
     // Room for the folder's records and for as many again found elsewhere, made once:
     // a record is large, and moving all of them as the list grows is a cost per file.
-    records = cache->recordsInside (target, 2 * files.size());
+    // A cache that holds little besides this folder is read through whole.
+    const auto held = cache->recordCount();
+    const auto reading = held <= (juce::int64) (2 * files.size()) ? MeasurementCache::Reading::wholeTable
+                                                                   : MeasurementCache::Reading::byPath;
+    records = cache->recordsInside (target, 2 * files.size(), reading);
     recordsInside = records.size();
     records.reserve (records.size() + files.size());
 
@@ -85,7 +89,7 @@ void CacheSession::look (const juce::File& targetFolder, const std::vector<juce:
 
     // Files not found by their folder were moved in, or were never measured; they are
     // looked for one by one only when the cache holds records of other folders.
-    const bool elsewhere = cache->isUsable() && cache->recordCount() > (juce::int64) recordsInside;
+    const bool elsewhere = cache->isUsable() && held > (juce::int64) recordsInside;
 
     for (size_t i = 0; i < files.size(); ++i)
     {
@@ -177,7 +181,7 @@ void CacheSession::remember (int index, const KnownMeasurements& known, const Fi
         return;
 
     const bool linkSettled = ! known.sameBytesAs || known.sameBytesAs->latestNs() < settledBefore;
-    const auto path = files[(size_t) index].getFullPathName();
+    const auto* path = files[(size_t) index].getFullPathName().toRawUTF8();
 
     if (const auto r = recordOfFile[(size_t) index]; r >= 0 && linkSettled)
     {
@@ -231,12 +235,12 @@ void CacheSession::finish()
         const auto& record = records[r];
         struct stat info;
 
-        if (::stat (record.path.toRawUTF8(), &info) != 0)
+        if (::stat (record.path.c_str(), &info) != 0)
         {
             if (errno == ENOENT || errno == ENOTDIR)
                 gone.push_back (record.stamp);
         }
-        else if (stampOf (juce::File (record.path)) != record.stamp)
+        else if (stampOf (juce::File (juce::String (record.path))) != record.stamp)
         {
             gone.push_back (record.stamp);
         }

@@ -479,7 +479,7 @@ std::optional<MeasurementCache::Record> MeasurementCache::recordFrom (sqlite3_st
     r.stamp.changedNs = sqlite3_column_int64 (row, 4);
 
     if (const auto* text = (const char*) sqlite3_column_text (row, 5))
-        r.path = juce::String (juce::CharPointer_UTF8 (text));
+        r.path.assign (text, (size_t) sqlite3_column_bytes (row, 5));
 
     r.seenDay = sqlite3_column_int (row, 6);
 
@@ -492,7 +492,7 @@ std::optional<MeasurementCache::Record> MeasurementCache::recordFrom (sqlite3_st
     return r;
 }
 
-std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside, size_t roomFor)
+std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juce::File& inside, size_t roomFor, Reading reading)
 {
     std::vector<Record> records;
     records.reserve (roomFor);
@@ -506,7 +506,9 @@ std::vector<MeasurementCache::Record> MeasurementCache::recordsInside (const juc
         prefix << '/';
     const auto upper = prefix.dropLastCharacters (1) + "0";
 
-    Statement select (db, (juce::String (recordColumns) + "WHERE path >= ?1 AND path < ?2").toRawUTF8());
+    // "+path" is the same value, but not the indexed column: the table is read through.
+    const auto* range = reading == Reading::byPath ? "WHERE path >= ?1 AND path < ?2" : "WHERE +path >= ?1 AND +path < ?2";
+    Statement select (db, (juce::String (recordColumns) + range).toRawUTF8());
 
     if (! check (select.prepared(), CacheWarning::Kind::notUsable))
         return {};
@@ -613,7 +615,7 @@ bool MeasurementCache::write (const std::vector<Record>& records)
                               const auto& r = records[i];
                               const auto blob = encodeRecord (r.known);
                               bindStamp (s, 1, r.stamp);
-                              sqlite3_bind_text (s, 6, r.path.toRawUTF8(), -1, SQLITE_TRANSIENT);
+                              sqlite3_bind_text (s, 6, r.path.c_str(), -1, SQLITE_TRANSIENT);
                               sqlite3_bind_int (s, 7, r.seenDay);
                               sqlite3_bind_blob (s, 8, blob.getData(), (int) blob.getSize(), SQLITE_TRANSIENT);
                           });

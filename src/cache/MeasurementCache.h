@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -77,14 +78,19 @@ public:
     struct Record
     {
         FileStamp stamp;
-        juce::String path;
+        std::string path;               // UTF-8, as the table holds it: read for every record
         int seenDay = 0;                // days since 1970 when a run last used it
         KnownMeasurements known;
     };
 
-    // Every record whose path lies inside folder. Records that fail their check are
-    // left out. Room is made for at least roomFor records at once.
-    std::vector<Record> recordsInside (const juce::File& folder, size_t roomFor = 0);
+    // How recordsInside finds a folder's records: through the index of paths (a seek
+    // into the table for every record found), or by reading the whole table in its
+    // own order, which costs less per record when most records lie in the folder.
+    enum class Reading { byPath, wholeTable };
+
+    // Every record whose path lies inside folder, in no particular order. Records that
+    // fail their check are left out. Room is made for at least roomFor records at once.
+    std::vector<Record> recordsInside (const juce::File& folder, size_t roomFor = 0, Reading reading = Reading::byPath);
 
     // How many records there are, whether or not they check out.
     juce::int64 recordCount();

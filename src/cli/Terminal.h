@@ -12,6 +12,9 @@ public:
     ProgressLine();
     ~ProgressLine();
 
+    // Whether the line is drawn at all: a caller can skip making its text when not.
+    bool isEnabled() const noexcept { return enabled; }
+
     void show (const juce::String& text);
     void clear();
 

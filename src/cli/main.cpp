@@ -125,6 +125,10 @@ namespace
             [&] (int current, int count, const juce::File& file)
             {
                 total = count;
+
+                if (! progress.isEnabled())
+                    return;
+
                 progress.show ("Reading " + juce::String (current) + "/" + juce::String (count) + " "
                                + escapeControlCharacters (file.getFileName()));
             },
@@ -228,7 +232,8 @@ namespace
 
         callbacks.onProgress = [&] (int number, int total, const juce::String&)
         {
-            progress.show ("Processing file " + juce::String (number) + " out of " + juce::String (total));
+            if (progress.isEnabled())
+                progress.show ("Processing file " + juce::String (number) + " out of " + juce::String (total));
         };
         callbacks.onError = [lines] (const juce::String& message)
         {

@@ -42,7 +42,12 @@ juce::String pathBelow (const juce::File& file, const juce::File& folder)
 
         if (*below != 0 && below[-1] == separator)
         {
-            const juce::String path { juce::CharPointer_UTF8 (below) };
+            // The end of a String's own UTF-8 is copied as it is: a String made of a char
+            // pointer (fromUTF8 too) decodes and encodes it again a character at a time.
+            juce::String path;
+            const auto bytes = std::strlen (below);
+            path.preallocateBytes (bytes);
+            path.appendCharPointer (juce::CharPointer_UTF8 (below), juce::CharPointer_UTF8 (below + bytes));
             return separator == '/' ? path : path.replaceCharacter (separator, '/');
         }
     }

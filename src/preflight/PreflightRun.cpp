@@ -2,7 +2,6 @@
 
 #include "preflight/FolderDiscovery.h"
 #include "preflight/PairMatching.h"
-#include "reports/PlannedOutput.h"
 #include "analysis/FileMeasurement.h"
 #include "analysis/MeasurementRules.h"
 #include "analysis/WorkerPool.h"
@@ -11,7 +10,10 @@
 #include "model/FileNames.h"
 #include "audiofile/AudioReading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace chanfold
@@ -28,17 +30,54 @@ namespace
         size_t bytes = 0;
 
         for (const auto& line : lines)
-            bytes += line.getNumBytesAsUTF8() + 1;
+            bytes += std::strlen (line.toRawUTF8()) + 1;
 
         std::string text;
         text.reserve (bytes);
 
         for (const auto& line : lines)
         {
-            const auto shown = escapeControlCharacters (line);
-            text.append (shown.toRawUTF8(), shown.getNumBytesAsUTF8());
+            const auto* raw = line.toRawUTF8();
+            const auto length = std::strlen (raw);
+
+            // A line of printable ASCII is taken as it is; any other is looked at a
+            // character at a time.
+            const auto mayHoldControl = std::any_of (raw, raw + length, [] (char c)
+            {
+                const auto b = (unsigned char) c;
+                return b < 0x20 || b >= 0x7f;
+            });
+
+            if (mayHoldControl)
+            {
+                const auto shown = escapeControlCharacters (line);
+                text.append (shown.toRawUTF8());
+            }
+            else
+            {
+                text.append (raw, length);
+            }
+
             text.push_back ('\n');
         }
+
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    // The pieces of a report line as one String, each copied once: String's operator+
+    // makes a whole new string for every piece added.
+    juce::String joined (std::initializer_list<juce::StringRef> pieces)
+    {
+        size_t bytes = 0;
+
+        for (const auto& piece : pieces)
+            bytes += std::strlen (piece.text.getAddress());
+
+        std::string text;
+        text.reserve (bytes);
+
+        for (const auto& piece : pieces)
+            text.append (piece.text.getAddress());
 
         return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
@@ -433,16 +472,26 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
 
     const auto lineIndex = lines.size();
 
+    // The line says the file is being read until its result comes; that is only ever
+    // seen live, or in the report of a run stopped on this file.
+    const bool live = onText != nullptr || onUpdate != nullptr;
+    const auto readingLine = [&] { return joined ({ "Reading ", name, "..." }); };
+
     if (textWanted)
     {
-        lines.add (LineKind::text, "Reading " + name + "...");
+        lines.add (LineKind::text, live ? readingLine() : juce::String());
         flushText (false);
     }
 
     const auto result = takeResult();
 
     if (result.stopped)
+    {
+        if (textWanted && ! live)
+            setLine (lineIndex, LineKind::text, readingLine());
+
         return false;
+    }
 
     keep (index, result);
 
@@ -457,7 +506,7 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
         if (textWanted)
         {
             const auto kind = result.problem.corrupt ? juce::String ("corrupt") : "unreadable: " + result.problem.reason;
-            setLine (lineIndex, LineKind::fileLine, number + " " + name + " (" + kind + ", size " + size + ")");
+            setLine (lineIndex, LineKind::fileLine, joined ({ number, " ", name, " (", kind, ", size ", size, ")" }));
             flushText (false);
         }
 
@@ -475,7 +524,8 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
                                    ? ", short: holds " + formatShortDuration (result.length.heldFrames, result.exactRate) + " of the "
                                          + formatShortDuration (result.length.declaredFrames, result.exactRate) + " its header declares"
                                    : juce::String();
-        setLine (lineIndex, LineKind::fileLine, number + " " + name + " (" + channelClassName (facts.channels) + ", size " + size + shortNote + ")");
+        setLine (lineIndex, LineKind::fileLine,
+                 joined ({ number, " ", name, " (", channelClassName (facts.channels), ", size ", size, shortNote, ")" }));
         flushText (false);
     }
 
@@ -491,35 +541,37 @@ bool PreflightRun::reportFile (const juce::File& file, int index, const std::fun
     if (! textWanted)
         return true;
 
-    const auto plain = number + " " + name;
+    // Most files are in no finding: their number and name are joined only for those that are.
+    const auto plain = [&] { return joined ({ number, " ", name }); };
 
     if (c.category == FileCategory::MultiChannel)
     {
-        findings.multiChannel.push_back (plain);
+        findings.multiChannel.push_back (plain());
         return true;
     }
 
     ++findings.monoOrStereo;
 
-    if (c.flags.large)             findings.large.push_back (plain + " (" + size + ")");
-    if (c.flags.empty)             findings.empty.push_back (plain);
-    if (c.flags.clipped)           findings.clipped.push_back (plain);
-    if (c.flags.sampleRateChange)  findings.sampleRateChange.push_back (plain);
-    if (c.flags.bitDepthChange)    findings.bitDepthChange.push_back (plain);
+    if (c.flags.large)             findings.large.push_back (joined ({ number, " ", name, " (", size, ")" }));
+    if (c.flags.empty)             findings.empty.push_back (plain());
+    if (c.flags.clipped)           findings.clipped.push_back (plain());
+    if (c.flags.sampleRateChange)  findings.sampleRateChange.push_back (plain());
+    if (c.flags.bitDepthChange)    findings.bitDepthChange.push_back (plain());
 
     switch (c.category)
     {
         case FileCategory::OneSidedStereo:
-            findings.oneSided.push_back (plain + " -> mono from " + (measured.silentSide.keptSide == 0 ? "LEFT" : "RIGHT"));
+            findings.oneSided.push_back (joined ({ number, " ", name, " -> mono from ",
+                                                   measured.silentSide.keptSide == 0 ? "LEFT" : "RIGHT" }));
             break;
 
         case FileCategory::DualMono:
-            findings.dualMono.push_back (plain);
+            findings.dualMono.push_back (plain());
             break;
 
         case FileCategory::PannedMono:
-            findings.panned.push_back (plain + " -> _MONO_pan" + (measured.stereoField.panLeft ? "L" : "R")
-                                       + juce::String (measured.stereoField.panPercent));
+            findings.panned.push_back (joined ({ number, " ", name, " -> _MONO_pan", measured.stereoField.panLeft ? "L" : "R",
+                                                 juce::String (measured.stereoField.panPercent) }));
             break;
 
         case FileCategory::Unreadable:
@@ -609,7 +661,10 @@ void PreflightRun::sendRecord (const juce::File& file, int index, const FileResu
         }
     }
 
-    planOutput (record, targetFolder, settings, pair);
+    if (! planner)
+        planner.emplace (targetFolder, settings);
+
+    planner->plan (record, pair);
     gate.call ([&] { onRecord (record); });
 }
 

@@ -4,6 +4,7 @@
 #include "preflight/PairMatching.h"
 #include "preflight/PreflightReport.h"
 #include "reports/FileRecord.h"
+#include "reports/PlannedOutput.h"
 #include "analysis/ContentGroups.h"
 #include "analysis/DuplicateGroups.h"
 #include "analysis/MeasuredFiles.h"
@@ -175,6 +176,7 @@ private:
     std::map<juce::String, PairMembership> pairMembers;     // by full path
     DuplicateGroups duplicates;
     std::vector<DiscoveryProblem> notRead;
+    std::optional<OutputPlanner> planner;       // made for the first record sent
 };
 
 } // namespace chanfold

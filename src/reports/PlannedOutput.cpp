@@ -3,6 +3,8 @@
 #include "processing/OutputLayout.h"
 #include "model/FileNames.h"
 
+#include <string_view>
+
 namespace chanfold
 {
 
@@ -60,23 +62,41 @@ namespace
     {
         return juce::File::createFileWithoutCheckingPath (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
     }
+
+    // What folder.getChildFile (relative) gives, without its parsing where the joined
+    // path is already in the form it would make: absolute, without an empty component
+    // or one that begins with a dot (".", "..", hidden names), and not ending in a
+    // separator. A path below the target is in that form unless a name in it begins
+    // with a dot; any other is left to getChildFile.
+    juce::File childFile (const juce::File& folder, const juce::String& relative)
+    {
+        const auto joined = juce::File::addTrailingSeparator (folder.getFullPathName()) + relative;
+        const std::string_view path (joined.toRawUTF8());
+
+        const bool plain = ! relative.isEmpty() && ! relative.startsWithChar ('~')
+                           && path.front() == '/' && path.back() != '/'
+                           && path.find ("//") == std::string_view::npos && path.find ("/.") == std::string_view::npos;
+
+        return plain ? juce::File::createFileWithoutCheckingPath (joined) : folder.getChildFile (relative);
+    }
 }
 
-void planOutput (FileRecord& record, const juce::File& targetFolder,
-                 const RunSettings& settings, const LRPair* pair)
+OutputPlanner::OutputPlanner (const juce::File& target, const RunSettings& runSettings)
+    : targetFolder (target), settings (runSettings), outputFolder (plainChild (target, "cfd")),
+      monoFolder (settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Mono Files")),
+      stereoFolder (settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Stereo Files"))
+{
+}
+
+void OutputPlanner::plan (FileRecord& record, const LRPair* pair) const
 {
     record.plannedAction = actionFor (record, settings, pair);
     record.outputName = {};
 
-    // The layout a run makes, with the output folder's name left out.
-    const auto outputFolder = plainChild (targetFolder, "cfd");
-    const auto monoFolder = settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Mono Files");
-    const auto stereoFolder = settings.keepSameFolder ? outputFolder : plainChild (outputFolder, "Stereo Files");
-
     // The source's place below the target, as mirroredPath gives it.
     const auto prefixed = [&] (const juce::File& root)
     {
-        return applySequentialPrefix (root.getChildFile (record.path), record.number - 1, settings.prefixSequential);
+        return applySequentialPrefix (childFile (root, record.path), record.number - 1, settings.prefixSequential);
     };
 
     juce::File output;

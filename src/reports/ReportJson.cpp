@@ -101,75 +101,78 @@ Json fileRecordJson (const FileRecord& record)
 void addFileRecordJson (Json& json, const FileRecord& record)
 {
     // Room for every field at once: the object's fields are moved only when it grows,
-    // and a field's key cannot be moved, only copied.
+    // and a field's key cannot be moved, only copied. Each field is put at the end:
+    // json holds none of a record's fields yet, so there is no field of the same key
+    // to look for first (operator[] compares the key with every field there is).
     auto& fields = json.get_ref<Json::object_t&>();
     fields.reserve (fields.size() + 28);
+    const auto add = [&fields] (const char* key, Json value) { fields.emplace_back (key, std::move (value)); };
 
-    json["number"] = record.number;
-    json["path"] = utf8 (record.path);
+    add ("number", record.number);
+    add ("path", utf8 (record.path));
 
     if (record.sizeBytes.has_value())
-        json["sizeBytes"] = *record.sizeBytes;
+        add ("sizeBytes", *record.sizeBytes);
 
-    json["readable"] = record.readable;
+    add ("readable", record.readable);
 
     if (! record.readable)
-        json["unreadableReason"] = utf8 (record.unreadableReason);
+        add ("unreadableReason", utf8 (record.unreadableReason));
 
     if (const auto& h = record.header)
     {
-        json["format"] = utf8 (h->format);
-        json["channels"] = h->channels;
-        json["sampleRate"] = h->sampleRate;
-        json["bitsPerSample"] = h->bitsPerSample;
-        json["floatingPoint"] = h->floatingPoint;
-        json["frames"] = h->frames;
+        add ("format", utf8 (h->format));
+        add ("channels", h->channels);
+        add ("sampleRate", h->sampleRate);
+        add ("bitsPerSample", h->bitsPerSample);
+        add ("floatingPoint", h->floatingPoint);
+        add ("frames", h->frames);
 
         if (h->declaredFrames.has_value())
-            json["declaredFrames"] = *h->declaredFrames;
+            add ("declaredFrames", *h->declaredFrames);
 
-        json["durationSeconds"] = orNull (h->durationSeconds());
+        add ("durationSeconds", orNull (h->durationSeconds()));
     }
 
-    json["category"] = fileCategoryName (record.category);
+    add ("category", fileCategoryName (record.category));
 
     if (record.peak.has_value())
-        json["peakDbfs"] = orNull (reportedDb (*record.peak));
+        add ("peakDbfs", orNull (reportedDb (*record.peak)));
 
     if (record.empty.has_value())
-        json["empty"] = *record.empty;
+        add ("empty", *record.empty);
 
     if (record.clipped.has_value())
-        json["clipped"] = *record.clipped;
+        add ("clipped", *record.clipped);
 
     if (record.duplicate.has_value())
     {
-        json["duplicate"] = *record.duplicate;
+        add ("duplicate", *record.duplicate);
 
         if (*record.duplicate)
-            json["duplicateOf"] = record.duplicateOf;
+            add ("duplicateOf", record.duplicateOf);
     }
 
     if (record.flagsDecided())
     {
-        json["large"] = record.large;
-        json["sampleRateChange"] = record.sampleRateChange;
-        json["bitDepthChange"] = record.bitDepthChange;
+        add ("large", record.large);
+        add ("sampleRateChange", record.sampleRateChange);
+        add ("bitDepthChange", record.bitDepthChange);
     }
 
     if (record.silentSide.has_value())
-        json["silentSide"] = silentSideJson (*record.silentSide);
+        add ("silentSide", silentSideJson (*record.silentSide));
 
     if (record.stereoField.has_value())
-        json["stereoField"] = stereoFieldJson (*record.stereoField);
+        add ("stereoField", stereoFieldJson (*record.stereoField));
 
     if (const auto& p = record.pair)
-        json["pair"] = Json { { "role", p->isLeft ? "left" : "right" },
-                              { "partner", p->partnerNumber },
-                              { "joinedName", utf8 (p->joinedName) } };
+        add ("pair", Json { { "role", p->isLeft ? "left" : "right" },
+                            { "partner", p->partnerNumber },
+                            { "joinedName", utf8 (p->joinedName) } });
 
-    json["plannedAction"] = fileActionName (record.plannedAction);
-    json["outputName"] = record.outputName.isEmpty() ? Json (nullptr) : Json (utf8 (record.outputName));
+    add ("plannedAction", fileActionName (record.plannedAction));
+    add ("outputName", record.outputName.isEmpty() ? Json (nullptr) : Json (utf8 (record.outputName)));
 }
 
 Json notReadJson (const DiscoveryProblem& problem)

@@ -29,7 +29,7 @@ namespace
     {
         MeasurementCache::Record r;
         r.stamp = { 1000 + inode, 111 * inode, 222 * inode, 7, inode };
-        r.path = path;
+        r.path = path.toStdString();
         r.seenDay = seenDay;
         r.known.stamp = r.stamp;
         r.known.factsKnown = true;
@@ -83,16 +83,22 @@ TEST (MeasurementCache, KeepsRecordsAndFindsThemByFolderAndByFile)
     MeasurementCache cache (folder);
     ASSERT_TRUE (cache.isUsable());
 
-    // Inside /lib: its files and its subfolders' files, never a neighbour whose name begins alike.
-    std::vector<juce::String> inside;
-    for (const auto& r : cache.recordsInside (juce::File ("/lib")))
+    // Inside /lib: its files and its subfolders' files, never a neighbour whose name begins
+    // alike; the same found through the path index and by reading the whole table.
+    for (const auto reading : { MeasurementCache::Reading::byPath, MeasurementCache::Reading::wholeTable })
     {
-        inside.push_back (r.path);
-        EXPECT_TRUE (r.known == recordAt (r.path, r.stamp.inode).known) << r.path;
+        SCOPED_TRACE (reading == MeasurementCache::Reading::byPath ? "by path" : "whole table");
+        std::vector<juce::String> inside;
+        for (const auto& r : cache.recordsInside (juce::File ("/lib"), 0, reading))
+        {
+            inside.push_back (r.path);
+            EXPECT_TRUE (r.known == recordAt (r.path, r.stamp.inode).known) << r.path;
+        }
+        std::sort (inside.begin(), inside.end());
+        EXPECT_EQ (inside, (std::vector<juce::String> { "/lib/a.wav", "/lib/sub/b.wav" }));
+        EXPECT_EQ (cache.recordsInside (juce::File ("/"), 0, reading).size(), 5u);
+        EXPECT_TRUE (cache.recordsInside (juce::File ("/li"), 0, reading).empty());
     }
-    std::sort (inside.begin(), inside.end());
-    EXPECT_EQ (inside, (std::vector<juce::String> { "/lib/a.wav", "/lib/sub/b.wav" }));
-    EXPECT_EQ (cache.recordsInside (juce::File ("/")).size(), 5u);
 
     const auto c = cache.recordOf (7, 3);
     ASSERT_TRUE (c.has_value());
