@@ -85,6 +85,29 @@ namespace
         int result = SQLITE_MISUSE;
     };
 
+    // The first column of a query's first row, as an integer: SQLITE_ROW when there
+    // was one, the query's result code otherwise.
+    int queryInteger (sqlite3* db, const char* sql, int& value)
+    {
+        Statement statement (db, sql);
+        auto rc = statement.prepared();
+
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step (statement.get());
+
+        if (rc == SQLITE_ROW)
+            value = sqlite3_column_int (statement.get(), 0);
+
+        return rc;
+    }
+
+    // Whether a result says the file is damaged, or not a database at all.
+    bool isDamagedFile (int result) noexcept
+    {
+        const auto primary = result & 0xff;
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    }
+
     juce::int64 inodeOf (const juce::File& f)
     {
         struct stat info;
@@ -246,47 +269,16 @@ bool MeasurementCache::openLocked()
 bool MeasurementCache::prepareSchema()
 {
     int version = 0;
-    bool hasFiles = false;
+    int filesTables = 0;
+    auto rc = queryInteger (db, "PRAGMA user_version", version);
 
-    {
-        Statement v (db, "PRAGMA user_version");
-        auto rc = v.prepared();
+    if (rc == SQLITE_ROW)
+        rc = queryInteger (db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'", filesTables);
 
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step (v.get());
+    if (rc != SQLITE_ROW)
+        return isDamagedFile (rc) ? startAnew (sqlite3_errmsg (db)) : check (rc, CacheWarning::Kind::notUsable);
 
-        if (rc != SQLITE_ROW)
-        {
-            const auto primary = rc & 0xff;
-
-            if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-                return startAnew (sqlite3_errmsg (db));
-
-            return check (rc, CacheWarning::Kind::notUsable);
-        }
-
-        version = sqlite3_column_int (v.get(), 0);
-    }
-
-    {
-        Statement t (db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'files'");
-        auto rc = t.prepared();
-
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step (t.get());
-
-        if (rc != SQLITE_ROW)
-        {
-            const auto primary = rc & 0xff;
-
-            if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-                return startAnew (sqlite3_errmsg (db));
-
-            return check (rc, CacheWarning::Kind::notUsable);
-        }
-
-        hasFiles = sqlite3_column_int (t.get(), 0) > 0;
-    }
+    const bool hasFiles = filesTables > 0;
 
     if (version > format)
     {
@@ -320,7 +312,7 @@ bool MeasurementCache::prepareSchema()
             if (order == 0)
                 return setModes();
         }
-        else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        else if (isDamagedFile (rc))
         {
             return startAnew (sqlite3_errmsg (db));
         }
@@ -421,10 +413,9 @@ bool MeasurementCache::check (int result, CacheWarning::Kind kindOnFailure)
     if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE)
         return true;
 
-    const auto primary = result & 0xff;
     const juce::String reason (db != nullptr ? sqlite3_errmsg (db) : sqlite3_errstr (result));
 
-    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+    if (! isDamagedFile (result))
     {
         warn (kindOnFailure, reason);
         close();
