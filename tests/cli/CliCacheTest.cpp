@@ -45,7 +45,7 @@ namespace
         all.addLines (r.out);
 
         for (const auto& l : all)
-            if (! l.startsWith ("Started: ") && ! l.startsWith ("Finished: ") && ! l.startsWith ("Log file: "))
+            if (! isTimedLogLine (l))
                 lines.add (l);
 
         for (const auto& f : library.getChildFile ("cfd").findChildFiles (juce::File::findFiles, true, "*.wav;*.aif"))

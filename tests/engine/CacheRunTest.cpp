@@ -26,37 +26,6 @@ using namespace testaudio;
 
 namespace
 {
-    // One of everything: copies, a same-size near copy, an L/R pair, one-sided,
-    // panned and dual-mono stereo, silence, a clip, four channels, a broken file.
-    void writeLibrary (const TempFolder& t)
-    {
-        const auto tone = sine (20000, 330.0, 0.5);
-        const auto silence = std::vector<float> (20000, 0.0f);
-        auto hot = sine (9000, 220.0, 0.5);
-        hot[10] = 1.0f;
-
-        writeAudio (t.file ("Drums/Kick.wav"), { sine (15000, 60.0, 0.8) }, 44100.0, 16);
-        writeAudio (t.file ("Drums/Hat.wav"), { tone, tone });
-        writeAudio (t.file ("Drums/Snare L.wav"), { noise (12000, 0.4, 1) });
-        writeAudio (t.file ("Drums/Snare R.wav"), { noise (11900, 0.4, 2) });
-        writeAudio (t.file ("Loops/A.wav"), { noise (100000, 0.5, 3), noise (100000, 0.5, 4) }, 48000.0, 24);
-        writeAudio (t.file ("Loops/B.aif"), { tone, scaled (tone, 0.5f) }, 44100.0, 24);
-        writeAudio (t.file ("Loops/C.wav"), { tone, silence });
-        writeAudio (t.file ("Loops/D.wav"), { noise (30000, 0.3, 5) }, 96000.0, 32);
-        t.file ("Loops/D.wav").copyFileTo (t.file ("Loops/D copy.wav"));
-        t.file ("Loops/D.wav").copyFileTo (t.file ("Copies/D again.wav"));
-
-        juce::MemoryBlock bytes;
-        t.file ("Loops/A.wav").loadFileAsData (bytes);
-        static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 1;
-        writeBytes (t.file ("Loops/E.wav"), bytes);
-
-        writeAudio (t.file ("Quiet.wav"), { silence });
-        writeAudio (t.file ("Hot.wav"), { hot, hot });
-        writeAudio (t.file ("Quad.wav"), { tone, tone, tone, tone });
-        writeBytes (t.file ("Broken.wav"), juce::MemoryBlock ("RIFF....WAVEjunk", 16));
-    }
-
     constexpr int unreadableFiles = 1;   // Broken.wav: never remembered, always read
 
     struct Preflighted
@@ -105,8 +74,7 @@ namespace
         ProcessingRun::Callbacks callbacks;
         callbacks.onLogLine = [&] (const juce::String& line, LineKind)
         {
-            // Times and the log file's dated name are all that may differ.
-            if (! line.startsWith ("Started: ") && ! line.startsWith ("Finished: ") && ! line.startsWith ("Log file: "))
+            if (! isTimedLogLine (line))
                 r.log.add (line);
         };
 
@@ -119,10 +87,7 @@ namespace
 
         r.result = run.run();
 
-        for (const auto& f : r.result.outputFolder.findChildFiles (juce::File::findFiles, true, "*"))
-            if (f != r.result.logFile)
-                f.loadFileAsData (r.outputs[f.getRelativePathFrom (r.result.outputFolder)]);
-
+        r.outputs = writtenFiles (r.result.outputFolder, r.result.logFile);
         r.result.outputFolder.deleteRecursively();
         return r;
     }
@@ -194,7 +159,7 @@ TEST (CacheRun, SaysAndWritesWhatARunWithoutItDoesAndReadsOnlyWhatItMust)
     {
         SCOPED_TRACE (c.name);
         TempFolder t, cacheFolder;
-        writeLibrary (t);
+        writeMixedLibrary (t);
         filetimes::waitUntilSettled (t.path());
 
         const auto reference = preflight (c.settings, t.path(), std::nullopt);
@@ -223,7 +188,7 @@ TEST (CacheRun, SaysAndWritesWhatARunWithoutItDoesAndReadsOnlyWhatItMust)
 TEST (CacheRun, OtherThresholdsAreJudgedFromWhatIsKnownAndOtherChunksAreRead)
 {
     TempFolder t, cacheFolder;
-    writeLibrary (t);
+    writeMixedLibrary (t);
     filetimes::waitUntilSettled (t.path());
     ASSERT_TRUE (preflight ({}, t.path(), cacheIn (cacheFolder.path())).completed);
 
@@ -315,7 +280,7 @@ TEST (CacheRun, FilesThatChangedBetweenRunsAreReadAgain)
         {
             SCOPED_TRACE (change.name);
             TempFolder t, cacheFolder;
-            writeLibrary (t);
+            writeMixedLibrary (t);
             filetimes::waitUntilSettled (t.path());
             ASSERT_TRUE (preflight (settings, t.path(), cacheIn (cacheFolder.path())).completed);
 
@@ -335,7 +300,7 @@ TEST (CacheRun, FilesThatChangedBetweenRunsAreReadAgain)
 TEST (CacheRun, AHashCollisionNeverMakesTwoFilesCopies)
 {
     TempFolder t, cacheFolder;
-    writeLibrary (t);
+    writeMixedLibrary (t);
     filetimes::waitUntilSettled (t.path());
     ASSERT_TRUE (preflight ({}, t.path(), cacheIn (cacheFolder.path())).completed);
 
@@ -418,7 +383,7 @@ TEST (CacheRun, RecordsOfFilesThatAreGoneArePrunedAndOthersKept)
 TEST (CacheRun, AFileWhoseTimesAreNotYetPastIsNeverRemembered)
 {
     TempFolder t, cacheFolder;
-    writeLibrary (t);
+    writeMixedLibrary (t);
     filetimes::waitUntilSettled (t.path());
 
     // A clock ahead of ours (a camera's, a server's): a later change could keep these times.
@@ -434,8 +399,8 @@ TEST (CacheRun, AFileWhoseTimesAreNotYetPastIsNeverRemembered)
 TEST (CacheRun, TwoRunsAtOnceShareTheCache)
 {
     TempFolder a, b, cacheFolder;
-    writeLibrary (a);
-    writeLibrary (b);
+    writeMixedLibrary (a);
+    writeMixedLibrary (b);
     writeAudio (b.file ("Extra.wav"), { sine (30000, 123.0, 0.3) });
     filetimes::waitUntilSettled (a.path());
     filetimes::waitUntilSettled (b.path());
@@ -468,7 +433,7 @@ TEST (CacheRun, TwoRunsAtOnceShareTheCache)
 TEST (CacheRun, ACacheThatCannotBeWrittenChangesNothingButIsSaid)
 {
     TempFolder t;
-    writeLibrary (t);
+    writeMixedLibrary (t);
     for (int i = 0; i < 300; ++i)
         writeAudio (t.file ("Many/" + juce::String (i) + ".wav"), { sine (200 + i, 300.0 + i, 0.3) }, 44100.0, 16);
     filetimes::waitUntilSettled (t.path());

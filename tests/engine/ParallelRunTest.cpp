@@ -17,35 +17,12 @@ using namespace testaudio;
 
 namespace
 {
-    // A small library with one of everything, some of it long enough for many blocks.
+    // One of everything (see writeMixedLibrary), and a file beside the name its mono
+    // output would take.
     void writeLibrary (const TempFolder& t)
     {
+        writeMixedLibrary (t);
         const auto tone = sine (20000, 330.0, 0.5);
-        const auto silence = std::vector<float> (20000, 0.0f);
-        auto hot = sine (9000, 220.0, 0.5);
-        hot[10] = 1.0f;
-
-        writeAudio (t.file ("Drums/Kick.wav"), { sine (15000, 60.0, 0.8) }, 44100.0, 16);
-        writeAudio (t.file ("Drums/Hat.wav"), { tone, tone });
-        writeAudio (t.file ("Drums/Snare L.wav"), { noise (12000, 0.4, 1) });
-        writeAudio (t.file ("Drums/Snare R.wav"), { noise (11900, 0.4, 2) });
-        writeAudio (t.file ("Loops/A.wav"), { noise (100000, 0.5, 3), noise (100000, 0.5, 4) }, 48000.0, 24);
-        writeAudio (t.file ("Loops/B.aif"), { tone, scaled (tone, 0.5f) }, 44100.0, 24);
-        writeAudio (t.file ("Loops/C.wav"), { tone, silence });
-        writeAudio (t.file ("Loops/D.wav"), { noise (30000, 0.3, 5) }, 96000.0, 32);
-        t.file ("Loops/D.wav").copyFileTo (t.file ("Loops/D copy.wav"));
-        t.file ("Loops/D.wav").copyFileTo (t.file ("Copies/D again.wav"));
-
-        // The same size as A, one bit different at its very end.
-        juce::MemoryBlock bytes;
-        t.file ("Loops/A.wav").loadFileAsData (bytes);
-        static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 1;
-        writeBytes (t.file ("Loops/E.wav"), bytes);
-
-        writeAudio (t.file ("Quiet.wav"), { silence });
-        writeAudio (t.file ("Hot.wav"), { hot, hot });
-        writeAudio (t.file ("Quad.wav"), { tone, tone, tone, tone });
-        writeBytes (t.file ("Broken.wav"), juce::MemoryBlock ("RIFF....WAVEjunk", 16));
         writeAudio (t.file ("x.wav"), { tone, tone });
         writeAudio (t.file ("x_MONO.wav"), { scaled (tone, 0.25f) });
     }
@@ -95,8 +72,7 @@ namespace
         ProcessingRun::Callbacks callbacks;
         callbacks.onLogLine = [&] (const juce::String& line, LineKind)
         {
-            // Times and the log file's dated name are all that may differ.
-            if (! line.startsWith ("Started: ") && ! line.startsWith ("Finished: ") && ! line.startsWith ("Log file: "))
+            if (! isTimedLogLine (line))
                 r.log.add (line);
         };
         callbacks.onProgress = [&] (int number, int, const juce::String&) { r.progress.push_back (number); };
@@ -111,10 +87,7 @@ namespace
         const auto result = run.run();
         r.measurementsReused = result.measurementsReused;
 
-        for (const auto& f : result.outputFolder.findChildFiles (juce::File::findFiles, true, "*"))
-            if (f != result.logFile)
-                f.loadFileAsData (r.outputs[f.getRelativePathFrom (result.outputFolder)]);
-
+        r.outputs = writtenFiles (result.outputFolder, result.logFile);
         result.outputFolder.deleteRecursively();
         return r;
     }

@@ -182,6 +182,52 @@ namespace testaudio
         juce::ignoreUnused (registered);
         return manager;
     }
+
+    void writeMixedLibrary (const TempFolder& t)
+    {
+        const auto tone = sine (20000, 330.0, 0.5);
+        const auto silence = std::vector<float> (20000, 0.0f);
+        auto hot = sine (9000, 220.0, 0.5);
+        hot[10] = 1.0f;
+
+        writeAudio (t.file ("Drums/Kick.wav"), { sine (15000, 60.0, 0.8) }, 44100.0, 16);
+        writeAudio (t.file ("Drums/Hat.wav"), { tone, tone });
+        writeAudio (t.file ("Drums/Snare L.wav"), { noise (12000, 0.4, 1) });
+        writeAudio (t.file ("Drums/Snare R.wav"), { noise (11900, 0.4, 2) });
+        writeAudio (t.file ("Loops/A.wav"), { noise (100000, 0.5, 3), noise (100000, 0.5, 4) }, 48000.0, 24);
+        writeAudio (t.file ("Loops/B.aif"), { tone, scaled (tone, 0.5f) }, 44100.0, 24);
+        writeAudio (t.file ("Loops/C.wav"), { tone, silence });
+        writeAudio (t.file ("Loops/D.wav"), { noise (30000, 0.3, 5) }, 96000.0, 32);
+        t.file ("Loops/D.wav").copyFileTo (t.file ("Loops/D copy.wav"));
+        t.file ("Loops/D.wav").copyFileTo (t.file ("Copies/D again.wav"));
+
+        // The same size as A, one bit different at its very end.
+        juce::MemoryBlock bytes;
+        t.file ("Loops/A.wav").loadFileAsData (bytes);
+        static_cast<char*> (bytes.getData())[bytes.getSize() - 1] ^= 1;
+        writeBytes (t.file ("Loops/E.wav"), bytes);
+
+        writeAudio (t.file ("Quiet.wav"), { silence });
+        writeAudio (t.file ("Hot.wav"), { hot, hot });
+        writeAudio (t.file ("Quad.wav"), { tone, tone, tone, tone });
+        writeBytes (t.file ("Broken.wav"), juce::MemoryBlock ("RIFF....WAVEjunk", 16));
+    }
+
+    bool isTimedLogLine (const juce::String& line)
+    {
+        return line.startsWith ("Started: ") || line.startsWith ("Finished: ") || line.startsWith ("Log file: ");
+    }
+
+    std::map<juce::String, juce::MemoryBlock> writtenFiles (const juce::File& outputFolder, const juce::File& logFile)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+
+        for (const auto& f : outputFolder.findChildFiles (juce::File::findFiles, true, "*"))
+            if (f != logFile)
+                f.loadFileAsData (files[f.getRelativePathFrom (outputFolder)]);
+
+        return files;
+    }
 }
 
 namespace testbytes

@@ -6,6 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <map>
 #include <vector>
 
 namespace testaudio
@@ -60,6 +61,19 @@ namespace testaudio
 
     // A format manager with the formats the workers register.
     juce::AudioFormatManager& formats();
+
+    // A small library with one of everything, some of it long enough for many blocks:
+    // byte-identical copies, a same-size file one bit different at its end, an L/R
+    // pair, one-sided, panned and dual-mono stereo, silence, a clip, four channels
+    // and a broken file.
+    void writeMixedLibrary (const TempFolder& t);
+
+    // Whether a run-log line may differ between two runs over the same files: the
+    // start and finish times and the log file's dated name.
+    bool isTimedLogLine (const juce::String& line);
+
+    // Every file a run wrote below its output folder, by relative path, its log left out.
+    std::map<juce::String, juce::MemoryBlock> writtenFiles (const juce::File& outputFolder, const juce::File& logFile);
 }
 
 // Byte-level builders for hand-made WAV and AIFF headers, used where a test needs a
