@@ -15,6 +15,8 @@
 # --no-cache); CLI another build to time with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
+measure_strict=yes
 
 cli=${CLI:-build/src/cli/chanfold-cli}
 before=${BEFORE:-}
@@ -42,21 +44,6 @@ trap 'rm -rf "$cache" "$timing"' EXIT
 can_drop=no
 if [ -w /proc/sys/vm/drop_caches ] && sync && echo 1 >/proc/sys/vm/drop_caches 2>/dev/null; then can_drop=yes; fi
 drop() { sync; echo 3 >/proc/sys/vm/drop_caches; }
-
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kB".
-measure()
-{
-    /usr/bin/time -v "$@" >/dev/null 2>"$timing" || { echo "failed: $*" >&2; cat "$timing" >&2; exit 1; }
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split ($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i]; print s }' "$timing")
-    rss=$(awk -F': ' '/Maximum resident/ { print $2 }' "$timing")
-    echo "$wall $rss"
-}
-
-median()
-{
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 # Files are remembered once their times lie a little in the past.
 settle() { sleep 3.2; }

@@ -7,6 +7,7 @@
 # $CHANFOLD_BENCH_RUNS (default 5 below 100,000 files, 3 from there on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
 data=${CHANFOLD_BENCH_DIR:-/tmp/chanfold-bench-small}
@@ -33,7 +34,7 @@ for size in "${sizes[@]}"; do
         times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
     done
 
-    median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')
+    median=$(printf '%s\n' "${times[@]}" | median)
     per_file=$(awk -v m="$median" -v n="$size" 'BEGIN { print m * 1000 / n }')
     [ -n "$first_per_file" ] || first_per_file=$per_file
     printf '%8d  %10.3f  %12.4f  %.2f\n' "$size" "$median" "$per_file" "$(awk -v a="$per_file" -v b="$first_per_file" 'BEGIN { print a / b }')"

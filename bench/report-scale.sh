@@ -11,6 +11,7 @@
 # unchanged library as a second look; CHANFOLD_BENCH_CACHE=off times them without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000)
 data=${CHANFOLD_BENCH_DIR:-/tmp/chanfold-bench-small}
@@ -19,8 +20,6 @@ read -r -a forms <<< "${CHANFOLD_BENCH_FORMS:-text jsonl json csv}"
 
 [ -x "$cli" ] || { echo "Build first: scripts/test.sh or scripts/run.sh" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "Needs /usr/bin/time (Debian package time)" >&2; exit 1; }
-
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

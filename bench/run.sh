@@ -13,6 +13,7 @@
 # chanfold-cli (for example an older one) on the same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 
 work=${1:-/tmp/chanfold-bench}
 rounds=${2:-5}
@@ -37,21 +38,6 @@ mkdir -p "$work"
 
 timing=$(mktemp)
 trap 'rm -f "$timing"; rm -rf "$work/copy" "$library"/cfd* "$long_folder"/cfd*' EXIT
-
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kB".
-measure()
-{
-    /usr/bin/time -v "$@" >/dev/null 2>"$timing" || true
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split ($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i]; print s }' "$timing")
-    rss=$(awk -F': ' '/Maximum resident/ { print $2 }' "$timing")
-    echo "$wall $rss"
-}
-
-median()
-{
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 declare -A times rss
 record() { times[$1]+="$2"$'\n'; rss[$1]=$3; }
